@@ -1,0 +1,39 @@
+// Interpreter: the state of one run, its start-up, main loop and end of run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/fatal.h"
+#include "core/line_buffer.h"
+#include "core/script_reader.h"
+#include "flow/loop_stack.h"
+#include "store/system_command.h"
+
+struct RunFlags {
+    int16_t keep_files = 0;
+    int16_t variables_used = 0;
+    int16_t commands_used = 0;
+};
+
+class Interpreter {
+public:
+    // Runs the script named by argv[1] (argv[2] may be "/keep") and returns the exit status.
+    // Everything the run shows goes to standard output; nothing calls exit().
+    int run(int argc, const char* const* argv);
+
+    std::string script_name;  // the name as typed, with ".TVR"
+    ScriptReader script;
+    LineBuffer cmd_line;
+    LineBuffer arg_line;
+    LineBuffer param_line;
+    int32_t program_start = 0;
+    RunFlags run_flags;
+    LoopStack loops;
+    ParameterTable parameters;
+
+private:
+    Next start_up(int argc, const char* const* argv);
+    Next turn();
+    Next end_of_run();
+};

@@ -1,0 +1,28 @@
+// LineBuffer: one script line of at most 254 characters and its terminating zero.
+#pragma once
+
+#include <cstring>
+#include <string_view>
+
+constexpr int line_limit = 254;
+
+struct LineBuffer {
+    char text[256] = {};
+
+    // The text up to its first zero byte: a zero read from a file ends the line.
+    std::string_view view() const { return std::string_view(text, std::strlen(text)); }
+    bool operator==(std::string_view s) const { return view() == s; }
+    bool empty() const { return text[0] == '\0'; }
+    char first() const { return text[0]; }
+    char last() const {
+        size_t n = std::strlen(text);
+        return n == 0 ? '\0' : text[n - 1];
+    }
+    void clear() { text[0] = '\0'; }
+    // Copies s, cut to the line limit.
+    void assign(std::string_view s) {
+        size_t n = s.size() < line_limit ? s.size() : line_limit;
+        std::memcpy(text, s.data(), n);
+        text[n] = '\0';
+    }
+};

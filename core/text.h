@@ -1,0 +1,15 @@
+// Text helpers: in-place trims over zero-terminated lines, and the leading-integer rule.
+#pragma once
+
+#include <cstdint>
+
+// White space here is blank and tab only; every other byte stops a trim.
+char* trim_left(char* s);
+char* trim_right(char* s);
+char* trim(char* s);
+// trim, then A-Z become a-z; no other byte changes.
+char* trim_lower(char* s);
+
+// White space (blank, tab, LF, VT, FF, CR) skipped, one optional sign, then decimal
+// digits up to the first other character, accumulated modulo 2^32. No digits give 0.
+int32_t leading_integer(const char* s);

@@ -1,0 +1,2 @@
+// Keyboard reads on POSIX.
+#include "platform/keyboard.h"

@@ -1,0 +1,80 @@
+// Standard output of a run on POSIX: one buffer over file descriptor 1.
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/output.h"
+
+namespace {
+
+struct StandardOutput {
+    char buffer[1 << 16];
+    size_t used = 0;
+    int error = 0;
+    int terminal = -1;  // -1 until first asked
+
+    bool is_terminal() {
+        if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
+        return terminal == 1;
+    }
+
+    void write_all(const char* data, size_t size) {
+        while (size > 0 && error == 0) {
+            ssize_t n = ::write(STDOUT_FILENO, data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+
+    void flush() {
+        write_all(buffer, used);
+        used = 0;
+    }
+};
+
+StandardOutput& standard_output() {
+    static StandardOutput out;
+    return out;
+}
+
+}  // namespace
+
+void output_write(std::string_view text) {
+    StandardOutput& out = standard_output();
+    if (out.error != 0) return;
+    if (out.used + text.size() > sizeof out.buffer) {
+        out.flush();
+        if (text.size() > sizeof out.buffer) {
+            out.write_all(text.data(), text.size());
+            return;
+        }
+    }
+    std::memcpy(out.buffer + out.used, text.data(), text.size());
+    out.used += text.size();
+    if (out.is_terminal()) out.flush();
+}
+
+void output_line(std::string_view text) {
+    StandardOutput& out = standard_output();
+    if (out.error != 0) return;
+    if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
+    if (text.size() + 1 > sizeof out.buffer) {
+        out.write_all(text.data(), text.size());
+        out.write_all("\n", 1);
+        return;
+    }
+    std::memcpy(out.buffer + out.used, text.data(), text.size());
+    out.buffer[out.used + text.size()] = '\n';
+    out.used += text.size() + 1;
+    if (out.is_terminal()) out.flush();
+}
+
+void output_flush() { standard_output().flush(); }
+
+int output_error() { return standard_output().error; }

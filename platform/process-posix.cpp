@@ -1,0 +1,2 @@
+// Process start on POSIX.
+#include "platform/process.h"
