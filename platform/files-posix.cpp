@@ -1,5 +1,7 @@
 // Files on POSIX: descriptors for reading, and directory scans for the DOS name rules.
 #include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -31,6 +33,39 @@ bool file_seek(int handle, int64_t offset) {
 }
 
 void file_close(int handle) { ::close(handle); }
+
+int file_create_temp(const std::string& target, std::string& temp_name) {
+    // A write past a file-size limit must fail like a full disk, not end the process.
+    static const bool xfsz_ignored = (signal(SIGXFSZ, SIG_IGN), true);
+    (void)xfsz_ignored;
+    std::string pattern = "." + target + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);  // the permissions a plain create would give
+    temp_name = pattern;
+    return fd;
+}
+
+bool file_write(int handle, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(handle, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool file_finish(int handle) { return ::close(handle) == 0; }
+
+bool file_replace(const std::string& temp, const std::string& target) {
+    return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+void file_remove(const std::string& path) { ::unlink(path.c_str()); }
 
 static bool exists(const std::string& path) {
     struct stat st;

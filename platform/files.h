@@ -12,6 +12,16 @@ long file_read(int handle, char* buffer, size_t size);
 bool file_seek(int handle, int64_t offset);
 void file_close(int handle);
 
+// Writing a file whole: a temporary file beside the target, renamed over it when complete.
+// Creates the temporary file for target; -1 when it cannot be created.
+int file_create_temp(const std::string& target, std::string& temp_name);
+bool file_write(int handle, const char* data, size_t size);
+// Closes a written file; false when its data could not all be stored.
+bool file_finish(int handle);
+// Puts temp in the place of target, in one step.
+bool file_replace(const std::string& temp, const std::string& target);
+void file_remove(const std::string& path);
+
 // Finds a file as DOS would: the path exactly, else a name of the same directory that
 // matches case-insensitively. False when neither exists.
 bool find_case_variant(const std::string& path, std::string& found);
