@@ -1,7 +1,9 @@
 // ScriptReader: the line rule over a buffered file; a seek inside the buffer costs no system call.
 #include "core/script_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/fatal.h"
 #include "core/text.h"
@@ -40,20 +42,27 @@ void ScriptReader::read_line(LineBuffer& buf) {
         if (block_pos_ == block_len_ && !refill()) break;
         const char* p = block_ + block_pos_;
         const char* end = block_ + block_len_;
-        while (p < end && n < line_limit) {
-            char c = *p;
-            if (c == ctrl_z) break;
-            ++p;
-            if (c == '\r') continue;
-            if (c == '\n') {
-                block_pos_ = static_cast<uint32_t>(p - block_);
-                buf.text[n] = '\0';
-                return;
-            }
-            buf.text[n++] = c;
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* stop = lf != nullptr ? lf : end;
+        const char* eot = static_cast<const char*>(std::memchr(p, ctrl_z, stop - p));
+        if (eot != nullptr) stop = eot;
+        // Copy the runs between CR bytes; after the 254th character nothing more is consumed.
+        while (p < stop && n < line_limit) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
+            const char* run_end = cr != nullptr ? cr : stop;
+            long take = std::min<long>(run_end - p, line_limit - n);
+            std::memcpy(buf.text + n, p, static_cast<size_t>(take));
+            n += static_cast<int>(take);
+            p += take;
+            if (p == cr && n < line_limit) ++p;
         }
         block_pos_ = static_cast<uint32_t>(p - block_);
-        if (n == line_limit || (p < end && *p == ctrl_z)) break;
+        if (n == line_limit || p == eot) break;
+        if (p == lf) {
+            ++block_pos_;
+            buf.text[n] = '\0';
+            return;
+        }
     }
     buf.text[n] = '\0';
     if (n == 0) failed_ = true;
