@@ -1,2 +1,91 @@
-// Keyboard reads on POSIX.
+// Keyboard reads on POSIX: standard input by single bytes, or by blocks given back on a file.
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/keyboard.h"
+#include "platform/output.h"
+
+namespace {
+
+constexpr char ctrl_z = '\x1a';
+
+// Standard input is shared with the programs the run starts later, so a read leaves the
+// offset just after the last byte it used: a pipe or a terminal cannot take bytes back and
+// is read one byte at a time; a regular file is read by blocks and sought back.
+struct KeyboardInput {
+    bool ended = false;
+    int seekable = -1;  // -1 until first asked
+    char block[128];
+    ssize_t len = 0;
+    ssize_t pos = 0;
+
+    bool is_seekable() {
+        if (seekable < 0) {
+            struct stat st;
+            seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+        }
+        return seekable == 1;
+    }
+
+    // The next byte, or -1 once the input has ended. A read error ends it too, so a broken
+    // input can neither hang the run nor spin it.
+    int next() {
+        if (ended) return -1;
+        if (pos == len) {
+            len = pos = 0;
+            ssize_t n;
+            do {
+                n = ::read(STDIN_FILENO, block, is_seekable() ? sizeof block : 1);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                ended = true;
+                return -1;
+            }
+            len = n;
+        }
+        char c = block[pos++];
+        if (c == ctrl_z) {
+            ended = true;
+            return -1;
+        }
+        return static_cast<unsigned char>(c);
+    }
+
+    // Gives back to the file what the last block read took beyond the bytes used.
+    void finish() {
+        if (pos < len) ::lseek(STDIN_FILENO, -static_cast<off_t>(len - pos), SEEK_CUR);
+        len = pos = 0;
+    }
+};
+
+KeyboardInput& keyboard_input() {
+    static KeyboardInput input;
+    return input;
+}
+
+}  // namespace
+
+void keyboard_read_line(char* line, size_t size) {
+    output_flush();
+    KeyboardInput& input = keyboard_input();
+    size_t n = 0;
+    while (n + 1 < size) {
+        int c = input.next();
+        if (c < 0 || c == '\n') break;
+        if (c != '\r') line[n++] = static_cast<char>(c);
+    }
+    line[n] = '\0';
+    input.finish();
+}
+
+bool keyboard_read_char(char& ch) {
+    output_flush();
+    KeyboardInput& input = keyboard_input();
+    int c = input.next();
+    while (c == '\r') c = input.next();
+    input.finish();
+    if (c < 0) return false;
+    ch = static_cast<char>(c);
+    return true;
+}

@@ -9,6 +9,7 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
 
   expect: TEXT            one line of standard output after the start-up lines (TEXT and a LF)
   expect-raw: TEXT        (esc) output with no line end added, e.g. a prompt
+  expect-repeat: N TEXT   N lines of TEXT, as N expect lines would give
   status: N               exit status (default 0)
   name: NAME              first argument instead of the script's own base name
   args: A B ...           further arguments
@@ -16,7 +17,7 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   script-as: FILE         copy the script into the run directory under this name
   stdin: TEXT             (esc) appended to standard input; "stdin-kind: file" makes it a file,
                           otherwise it is a pipe; without stdin lines input is empty
-  file: NAME = TEXT       (esc) a file written before the run
+  file: NAME = TEXT       (esc) a file written before the run ("file: NAME =" for an empty one)
   program: NAME = TEXT    (esc) a file written before the run, with its run bit set
   dir: NAME               a directory made before the run
   limit-fsize: BYTES      RLIMIT_FSIZE of the run
@@ -42,6 +43,14 @@ def unescape(text):
     return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
 
 
+def name_and_text(value):
+    """NAME = TEXT; a bare "NAME =" stands for an empty text."""
+    if value.endswith(" =") and " = " not in value:
+        return value[:-2], ""
+    name, _, text = value.partition(" = ")
+    return name, text
+
+
 def parse(script_bytes):
     case = {"expect": b"", "status": 0, "args": [], "stdin": None, "stdin_kind": "pipe",
             "files": [], "dirs": [], "expect_files": [], "expect_no_files": [],
@@ -59,6 +68,9 @@ def parse(script_bytes):
             case["expect"] += value.encode("latin-1") + b"\n"
         elif key == "expect-raw":
             case["expect"] += unescape(value)
+        elif key == "expect-repeat":
+            count, _, text = value.partition(" ")
+            case["expect"] += (text.encode("latin-1") + b"\n") * int(count)
         elif key == "status":
             case["status"] = int(value)
         elif key == "name":
@@ -74,7 +86,7 @@ def parse(script_bytes):
         elif key == "stdin-kind":
             case["stdin_kind"] = value
         elif key in ("file", "program"):
-            name, _, text = value.partition(" = ")
+            name, text = name_and_text(value)
             case["files"].append((name, unescape(text), key == "program"))
         elif key == "dir":
             case["dirs"].append(value)
@@ -85,7 +97,7 @@ def parse(script_bytes):
         elif key == "expect-stderr":
             case["stderr"] = unescape(value)
         elif key == "expect-file":
-            name, _, text = value.partition(" = ")
+            name, text = name_and_text(value)
             case["expect_files"].append((name, unescape(text)))
         elif key == "expect-no-file":
             case["expect_no_files"].append(value)
