@@ -1,6 +1,115 @@
 // if: operands become files, compared by their first lines as numbers or by their whole contents.
 #include "flow/condition.h"
 
-#include "core/interpreter.h"
+#include <string>
 
-Next run_if(Interpreter&) { return Next::loop_head; }
+#include "core/interpreter.h"
+#include "core/text.h"
+#include "store/variable_store.h"
+
+static OperandKind operand_kind(const LineBuffer& line) {
+    if (line == "return") return OperandKind::return_file;
+    if (line == "value") return OperandKind::value;
+    return OperandKind::variable;
+}
+
+static ComparisonType comparison_type(const LineBuffer& line) {
+    if (line == "does not equal") return ComparisonType::does_not_equal;
+    if (line == "is more than") return ComparisonType::is_more_than;
+    if (line == "is less than") return ComparisonType::is_less_than;
+    return ComparisonType::equals;
+}
+
+// The operand's file name into file; a literal is first written to its temporary value file.
+// False after fatal_exit, when that file could not be written.
+static bool resolve_operand(OperandKind kind, const LineBuffer& name, const char* temp_name,
+                            std::string& file) {
+    if (kind == OperandKind::variable) {
+        file = variable_file_name(name.view());
+    } else if (kind == OperandKind::return_file) {
+        file = return_file_name(name.view());
+    } else {
+        file = temp_name;
+        ValueWriter writer = create_value(file);
+        writer.write_line(name.view());
+        if (!writer.close()) return false;
+    }
+    return true;
+}
+
+// Both files in step, one character from each, line breaks included.
+static bool same_contents(ScriptReader& first, ScriptReader& second) {
+    for (;;) {
+        char a = 0;
+        char b = 0;
+        bool more_a = first.read_char(a);
+        bool more_b = second.read_char(b);
+        if (more_a != more_b) return false;
+        if (!more_a) return true;
+        if (a != b) return false;
+    }
+}
+
+static bool read_command(Interpreter& in, OperandKind& first_kind, ComparisonType& type,
+                         OperandKind& second_kind) {
+    constexpr char kind_missing[] = "VARIABLE/RETURN/VALUE command not found!\n";
+    constexpr char name_missing[] = "VARIABLE/RETURN NAME/VALUE not found!\n";
+    ScriptReader& script = in.script;
+    if (!script.require_line(in.cmd_line, trim_lower, kind_missing)) return false;
+    first_kind = operand_kind(in.cmd_line);
+    if (!script.require_line(in.cmd_line, trim_lower, name_missing)) return false;
+    if (!script.require_line(in.arg_line, trim_lower, "COMPARISON TYPE not found!\n")) {
+        return false;
+    }
+    type = comparison_type(in.arg_line);
+    if (!script.require_line(in.arg_line, trim_lower, kind_missing)) return false;
+    second_kind = operand_kind(in.arg_line);
+    return script.require_line(in.arg_line, trim_lower, name_missing);
+}
+
+Next run_if(Interpreter& in) {
+    OperandKind first_kind = OperandKind::variable;
+    OperandKind second_kind = OperandKind::variable;
+    ComparisonType type = ComparisonType::equals;
+    if (!read_command(in, first_kind, type, second_kind)) return Next::abort;
+
+    // Both literals are on disk before either file is opened, so a variable named like the
+    // other operand's temporary file reads that literal.
+    std::string first_file;
+    std::string second_file;
+    if (!resolve_operand(first_kind, in.cmd_line, "v0000001.var", first_file) ||
+        !resolve_operand(second_kind, in.arg_line, "v0000002.var", second_file)) {
+        return Next::abort;
+    }
+
+    ScriptReader first;
+    open_value(first, first_file);
+    if (first.failed()) return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
+    ScriptReader second;
+    open_value(second, second_file);
+    if (second.failed()) return fatal_exit({"Variable file ", second_file, " not found!\n"});
+
+    bool numeric = type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
+    bool holds = false;
+    if (numeric) {
+        first.read_line(in.cmd_line);
+        second.read_line(in.arg_line);
+        int32_t a = leading_integer(in.cmd_line.text);
+        int32_t b = leading_integer(in.arg_line.text);
+        holds = type == ComparisonType::is_more_than ? a > b : a < b;
+    } else {
+        bool same = same_contents(first, second);
+        holds = type == ComparisonType::equals ? same : !same;
+    }
+    first.close();
+    second.close();
+    if (holds) return Next::loop_head;
+
+    // The skip reads every line as plain text; nested ifs are not counted.
+    do {
+        if (!in.script.require_line(in.cmd_line, trim_lower, "ENDIF not found!\n")) {
+            return Next::abort;
+        }
+    } while (!(in.cmd_line == "endif"));
+    return numeric ? Next::next_test : Next::loop_head;
+}
