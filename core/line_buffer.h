@@ -11,7 +11,11 @@ struct LineBuffer {
 
     // The text up to its first zero byte: a zero read from a file ends the line.
     std::string_view view() const { return std::string_view(text, std::strlen(text)); }
-    bool operator==(std::string_view s) const { return view() == s; }
+    // Without a strlen: the bytes of s, then the zero that ends the text.
+    bool operator==(std::string_view s) const {
+        return s.size() <= line_limit && std::memcmp(text, s.data(), s.size()) == 0 &&
+               text[s.size()] == '\0';
+    }
     bool empty() const { return text[0] == '\0'; }
     char first() const { return text[0]; }
     char last() const {

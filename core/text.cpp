@@ -21,11 +21,18 @@ char* trim_right(char* s) {
 
 char* trim(char* s) { return trim_left(trim_right(s)); }
 
+// One pass over the line: the main loop and every goto search run this on each line read.
 char* trim_lower(char* s) {
-    trim(s);
-    for (char* p = s; *p != '\0'; ++p) {
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    size_t n = std::strlen(s);
+    while (n > 0 && is_blank(s[n - 1])) --n;
+    size_t skip = 0;
+    while (skip < n && is_blank(s[skip])) ++skip;
+    n -= skip;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[skip + i];
+        s[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    s[n] = '\0';
     return s;
 }
 

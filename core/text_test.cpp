@@ -34,6 +34,17 @@ TEST(Text, TrimAndTrimLower) {
     }
 }
 
+TEST(Text, TrimLowerChangesOnlyAToZ) {
+    for (int b = 1; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        char buf[] = {' ', 'Q', c, 'q', c, '\t', '\0'};
+        const char low = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : c;
+        std::string want = std::string("q") + low + 'q' + low;
+        if (b == ' ' || b == '\t') want = "q" + std::string(1, c) + "q";
+        EXPECT_EQ(trim_lower(buf), want) << "byte " << b;
+    }
+}
+
 TEST(Text, TrimLeftAndRightAlone) {
     char left[] = " \tab \t";
     EXPECT_STREQ(trim_left(left), "ab \t");
