@@ -17,7 +17,7 @@ struct RunFlags {
 };
 
 class Interpreter {
-public:
+  public:
     // Runs the script named by argv[1] (argv[2] may be "/keep") and returns the exit status.
     // Everything the run shows goes to standard output; nothing calls exit().
     int run(int argc, const char* const* argv);
@@ -32,7 +32,7 @@ public:
     LoopStack loops;
     ParameterTable parameters;
 
-private:
+  private:
     Next start_up(int argc, const char* const* argv);
     Next turn();
     Next end_of_run();

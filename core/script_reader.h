@@ -10,7 +10,7 @@
 using Norm = char* (*)(char*);
 
 class ScriptReader {
-public:
+  public:
     ScriptReader() = default;
     ScriptReader(const ScriptReader&) = delete;
     ScriptReader& operator=(const ScriptReader&) = delete;
@@ -33,7 +33,7 @@ public:
     bool require_line(LineBuffer& buf, Norm norm, std::string_view message);
     void close();
 
-private:
+  private:
     // Moves the buffer on to the next block of the file; false at its end.
     bool refill();
 

@@ -14,7 +14,7 @@ namespace {
 
 // A file in a fresh temporary directory, removed with it.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& content) {
         char dir_template[] = "/tmp/talvero-reader-XXXXXX";
         dir_ = mkdtemp(dir_template);
@@ -29,7 +29,7 @@ public:
     }
     const char* path() const { return path_.c_str(); }
 
-private:
+  private:
     std::string dir_, path_;
 };
 
@@ -74,11 +74,16 @@ TEST(LineRule, Table) {
         {"254 characters", l254 + "\r\nx\n", {l254, "", "x", "<failed>"}},
         {"255 characters", l255 + "\n", {std::string(254, 'b'), "b", "<failed>"}},
         {"CR right after 254 characters", l254 + "\rb\n", {l254, "b", "<failed>"}},
-        {"CRs inside a long line", "a\r\rb" + l254, {"ab" + l254.substr(0, 252), "aa",
-                                                   "<failed>"}},
-        {"NUL ends the text of a line", std::string("abc\0def\nnext\n", 13),
+        {"CRs inside a long line", "a\r\rb" + l254, {"ab" + l254.substr(0, 252), "aa", "<failed>"}},
+        {"NUL ends the text of a line",
+         std::string("abc\0def\nnext\n", 13),
          {"abc", "next", "<failed>"}},
-        {"byte 0x8E passes", "\x8e" "BC\n", {"\x8e" "BC", "<failed>"}},
+        {"byte 0x8E passes",
+         "\x8e"
+         "BC\n",
+         {"\x8e"
+          "BC",
+          "<failed>"}},
     };
     for (const auto& c : cases) EXPECT_EQ(read_all(c.content), c.lines) << c.what;
 }
@@ -107,7 +112,9 @@ TEST(LineRule, MissingFileFailsAtOpen) {
 }
 
 TEST(ReadChar, DropsCrAndStopsAtCtrlZ) {
-    TempFile file("a\r\nb\x1a" "c");
+    TempFile file(
+        "a\r\nb\x1a"
+        "c");
     ScriptReader reader;
     reader.open(file.path());
     std::string got;

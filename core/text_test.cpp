@@ -21,7 +21,12 @@ TEST(Text, TrimAndTrimLower) {
         {"", "", ""},
         {"\fdisplay", "\fdisplay", "\fdisplay"},  // form feed is no white space
         {"\vgoto ", "\vgoto", "\vgoto"},
-        {"\x8e" "BC", "\x8e" "BC", "\x8e" "bc"},  // bytes above 0x7f never change
+        {"\x8e"
+         "BC",
+         "\x8e"
+         "BC",
+         "\x8e"
+         "bc"},  // bytes above 0x7f never change
         {"a\rb\n", "a\rb\n", "a\rb\n"},
         {"  Two  Inner  ", "Two  Inner", "two  inner"},
     };
@@ -54,9 +59,20 @@ TEST(Text, TrimLeftAndRightAlone) {
 
 TEST(Text, LeadingInteger) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"5", 5},         {"-3", -3},   {"+7", 7},     {"abc", 0},          {"2x", 2},
-        {"", 0},          {"-", 0},     {"3:", 3},     {" \t\n\v\f\r42", 42}, {"12 apples", 12},
-        {"32768", 32768}, {"--1", 0},   {"4294967297", 1}, {"-2147483648", INT32_MIN},
+        {"5", 5},
+        {"-3", -3},
+        {"+7", 7},
+        {"abc", 0},
+        {"2x", 2},
+        {"", 0},
+        {"-", 0},
+        {"3:", 3},
+        {" \t\n\v\f\r42", 42},
+        {"12 apples", 12},
+        {"32768", 32768},
+        {"--1", 0},
+        {"4294967297", 1},
+        {"-2147483648", INT32_MIN},
         {"2147483648", INT32_MIN},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(leading_integer(text), value) << text;

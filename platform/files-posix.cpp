@@ -1,9 +1,9 @@
 // Files on POSIX: descriptors for reading, and directory scans for the DOS name rules.
 #include <dirent.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -15,7 +15,7 @@ std::string return_file_name(std::string_view name);
 // close() renames over the target, so a reader never sees half a value and a value that is
 // not closed leaves the earlier one in place.
 class ValueWriter {
-public:
+  public:
     explicit ValueWriter(std::string file_name);
     ValueWriter(const ValueWriter&) = delete;
     ValueWriter& operator=(const ValueWriter&) = delete;
@@ -27,7 +27,7 @@ public:
     // with "ERROR WRITING VARIABLE FILE \"name\"!\n" and returns false.
     bool close();
 
-private:
+  private:
     void flush();
 
     std::string file_name_;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // Runs a test inside a new temporary directory, the current directory of its values.
 class StoreTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char dir_template[] = "/tmp/talvero-store-XXXXXX";
         dir_ = mkdtemp(dir_template);
@@ -47,9 +47,16 @@ protected:
 
 TEST(ValueNames, CutLowerAndExtend) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Total", "total.var"},        {"TOTAL", "total.var"},    {"longname1", "longname.var"},
-        {"v0000001", "v0000001.var"}, {"", ".var"},               {"a b", "a b.var"},
-        {"\x8e" "X", "\x8e" "x.var"},
+        {"Total", "total.var"},
+        {"TOTAL", "total.var"},
+        {"longname1", "longname.var"},
+        {"v0000001", "v0000001.var"},
+        {"", ".var"},
+        {"a b", "a b.var"},
+        {"\x8e"
+         "X",
+         "\x8e"
+         "x.var"},
     };
     for (const auto& [name, file] : cases) EXPECT_EQ(variable_file_name(name), file);
     EXPECT_EQ(return_file_name("Result"), "result.ret");
