@@ -41,9 +41,12 @@ int file_create_temp(const std::string& target, std::string& temp_name) {
     std::string pattern = "." + target + ".XXXXXX";
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);  // the permissions a plain create would give
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }();
+    ::fchmod(fd, mode);  // the permissions a plain create would give
     temp_name = pattern;
     return fd;
 }
