@@ -78,12 +78,7 @@ TEST(LineRule, Table) {
         {"NUL ends the text of a line",
          std::string("abc\0def\nnext\n", 13),
          {"abc", "next", "<failed>"}},
-        {"byte 0x8E passes",
-         "\x8e"
-         "BC\n",
-         {"\x8e"
-          "BC",
-          "<failed>"}},
+        {"byte 0x8E passes", "\216BC\n", {"\216BC", "<failed>"}},
     };
     for (const auto& c : cases) EXPECT_EQ(read_all(c.content), c.lines) << c.what;
 }
@@ -112,9 +107,7 @@ TEST(LineRule, MissingFileFailsAtOpen) {
 }
 
 TEST(ReadChar, DropsCrAndStopsAtCtrlZ) {
-    TempFile file(
-        "a\r\nb\x1a"
-        "c");
+    TempFile file("a\r\nb\032c");
     ScriptReader reader;
     reader.open(file.path());
     std::string got;

@@ -29,8 +29,7 @@ char* trim_lower(char* s) {
     while (skip < n && is_blank(s[skip])) ++skip;
     n -= skip;
     for (size_t i = 0; i < n; ++i) {
-        char c = s[skip + i];
-        s[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        s[i] = lower_letter(s[skip + i]);
     }
     s[n] = '\0';
     return s;

@@ -9,6 +9,10 @@ char* trim_right(char* s);
 char* trim(char* s);
 // trim, then A-Z become a-z; no other byte changes.
 char* trim_lower(char* s);
+// A-Z to a-z; every other byte, 0x80-0xFF included, stays.
+inline char lower_letter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // White space (blank, tab, LF, VT, FF, CR) skipped, one optional sign, then decimal
 // digits up to the first other character, accumulated modulo 2^32. No digits give 0.

@@ -21,12 +21,7 @@ TEST(Text, TrimAndTrimLower) {
         {"", "", ""},
         {"\fdisplay", "\fdisplay", "\fdisplay"},  // form feed is no white space
         {"\vgoto ", "\vgoto", "\vgoto"},
-        {"\x8e"
-         "BC",
-         "\x8e"
-         "BC",
-         "\x8e"
-         "bc"},  // bytes above 0x7f never change
+        {"\216BC", "\216BC", "\216bc"},  // bytes above 0x7f never change
         {"a\rb\n", "a\rb\n", "a\rb\n"},
         {"  Two  Inner  ", "Two  Inner", "two  inner"},
     };

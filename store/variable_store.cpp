@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "core/fatal.h"
+#include "core/text.h"
 #include "platform/files.h"
 
 static std::string value_file_name(std::string_view name, const char* extension) {
     std::string file(name.substr(0, 8));
-    for (char& c : file) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : file) c = lower_letter(c);
     return file + extension;
 }
 
@@ -29,7 +28,6 @@ ValueWriter::ValueWriter(std::string file_name) : file_name_(std::move(file_name
 }
 
 ValueWriter::~ValueWriter() {
-    if (closed_) return;
     if (handle_ >= 0) file_finish(handle_);
     if (!temp_name_.empty()) file_remove(temp_name_);
 }
@@ -54,7 +52,6 @@ void ValueWriter::flush() {
 
 bool ValueWriter::close() {
     flush();
-    closed_ = true;
     bool stored = !broken_ && file_finish(handle_);
     handle_ = -1;
     if (stored) {
@@ -67,6 +64,7 @@ bool ValueWriter::close() {
         if (!temp_name_.empty()) file_remove(temp_name_);
         fatal_exit({"ERROR WRITING VARIABLE FILE \"", file_name_, "\"!\n"});
     }
+    temp_name_.clear();  // renamed or removed: nothing is left for the destructor
     return stored;
 }
 

@@ -34,7 +34,6 @@ class ValueWriter {
     std::string temp_name_;
     int handle_ = -1;
     bool broken_ = false;
-    bool closed_ = false;
     size_t used_ = 0;
     char buffer_[4096];
 };

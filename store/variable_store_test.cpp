@@ -47,16 +47,9 @@ class StoreTest : public testing::Test {
 
 TEST(ValueNames, CutLowerAndExtend) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Total", "total.var"},
-        {"TOTAL", "total.var"},
-        {"longname1", "longname.var"},
-        {"v0000001", "v0000001.var"},
-        {"", ".var"},
-        {"a b", "a b.var"},
-        {"\x8e"
-         "X",
-         "\x8e"
-         "x.var"},
+        {"Total", "total.var"},       {"TOTAL", "total.var"}, {"longname1", "longname.var"},
+        {"v0000001", "v0000001.var"}, {"", ".var"},           {"a b", "a b.var"},
+        {"\216X", "\216x.var"},
     };
     for (const auto& [name, file] : cases) EXPECT_EQ(variable_file_name(name), file);
     EXPECT_EQ(return_file_name("Result"), "result.ret");
