@@ -17,7 +17,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from timing import best_of
 
 FILLER = "  a line of ordinary length that matches no command, number %d\r\n"
 
@@ -49,22 +50,6 @@ def goto_script():
     return lines, passes * searched, passes * searched_bytes
 
 
-def best_of_three(talvero, work):
-    devnull = os.open(os.devnull, os.O_WRONLY)
-    best = None
-    for _ in range(3):
-        start = time.perf_counter()
-        pid = os.posix_spawn(talvero, [talvero, "bench"], os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-        _, status, _ = os.wait4(pid, 0)
-        elapsed = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise SystemExit("talvero failed in " + work)
-        best = elapsed if best is None else min(best, elapsed)
-    os.close(devnull)
-    return best
-
-
 def system_calls(talvero):
     if shutil.which("strace") is None:
         return "strace n/a"
@@ -88,7 +73,7 @@ def main():
             with open(os.path.join(work, "bench.TVR"), "w", newline="") as f:
                 f.write("".join(l + "\r\n" for l in lines))
             os.chdir(work)
-            elapsed = best_of_three(talvero, work)
+            elapsed = best_of(talvero, "bench")
             calls = system_calls(talvero)
             os.chdir("/")
         print("%-5s %8d script lines, %11d lines read (%.0f MB), best of 3: %.3f s, "

@@ -8,7 +8,8 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+from timing import best_of
 
 
 def main():
@@ -25,19 +26,9 @@ def main():
                 f.write(block)
             f.write(b"endprogram\r\n")
         size = os.path.getsize(path)
-        best = None
         peak_kib = "n/a"
-        devnull = os.open(os.devnull, os.O_WRONLY)
         os.chdir(work)
-        for _ in range(3):
-            start = time.perf_counter()
-            pid = os.posix_spawn(talvero, [talvero, "big"], os.environ,
-                                 file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-            _, status, _ = os.wait4(pid, 0)
-            elapsed = time.perf_counter() - start
-            if os.waitstatus_to_exitcode(status) != 0:
-                raise SystemExit("talvero failed")
-            best = elapsed if best is None else min(best, elapsed)
+        best = best_of(talvero, "big")
         # Peak memory through time(1): a child of this process would count its copy of it.
         if os.path.exists("/usr/bin/time"):
             probe = subprocess.run(["/usr/bin/time", "-f", "%M", talvero, "big"],

@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 SCRIPT = b"beginprogram\nvariable\ntotal\nnew value\nendvariable\nendprogram\n"
 
 
@@ -50,10 +52,7 @@ def check(talvero, work):
     left = sorted(os.listdir(work))
     if left != ["filler", "full.TVR", "total.var"]:
         failures.append("files left: %s" % left)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return report(failures, 0 if failures else 1, 1)
 
 
 if __name__ == "__main__":

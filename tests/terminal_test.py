@@ -10,6 +10,8 @@ import sys
 import tempfile
 import time
 
+from report import report
+
 SOCKET = ["talvero-test-%d" % os.getpid(), 0]
 
 
@@ -89,10 +91,7 @@ def main():
               repr(out))
         passed += 1 if len(failures) == before else 0
 
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (passed, 3 - passed))
-    return 1 if failures else 0
+    return report(failures, passed, 3)
 
 
 if __name__ == "__main__":

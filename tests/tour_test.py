@@ -9,6 +9,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import report
+
 
 def main():
     talvero, examples = os.path.abspath(sys.argv[1]), sys.argv[2]
@@ -27,10 +29,7 @@ def main():
         left = sorted(os.listdir(work))
         if left != sorted(os.listdir(examples)):
             failures.append("files left behind: %s" % left)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-    return 1 if failures else 0
+    return report(failures, 0 if failures else 1, 1)
 
 
 if __name__ == "__main__":
