@@ -1,7 +1,32 @@
-// talvero: runs the script NAME.TVR of the command line; the exit status is the run's.
+// talvero: turns the command line into a run of the script NAME.TVR; the exit status is the run's.
+#include <cstdio>
+#include <cstdlib>
+
+#include "cmd/options.h"
 #include "core/interpreter.h"
+#include "core/version.h"
 
 int main(int argc, char** argv) {
+    CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
+    switch (cl.action) {
+        case Action::help:
+            std::fputs(help_text, stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        case Action::version:
+            std::fputs("talvero " TALVERO_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        case Action::refused:
+            std::fputs(cl.message.c_str(), stderr);
+            std::fputs("Try 'talvero --help' for more information.\n", stderr);
+            return 2;
+        case Action::run:
+            break;
+    }
     static Interpreter interpreter;  // static: its buffers stay off the stack
-    return interpreter.run(argc, argv);
+    int status = interpreter.run(cl.options);
+    if (!cl.name_given) {  // after the run, so no screen clear wipes it away
+        std::fputs(usage_line, stderr);
+        std::fputs("Try 'talvero --help' for more information.\n", stderr);
+    }
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/script_lookup.h"
 #include "core/text.h"
 #include "core/text_commands.h"
 #include "flow/condition.h"
@@ -17,20 +18,19 @@
 
 constexpr char banner[] = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\n";
 
-Next Interpreter::start_up(int argc, const char* const* argv) {
-    console_clear();
-    script_name = argc > 1 ? argv[1] : "";
-    script_name += ".TVR";
+Next Interpreter::start_up() {
+    if (!options.no_clear) console_clear();
+    ScriptFile file = locate_script(options.script_arg);
+    script_name = file.shown;
     output_write(banner);
     output_write("Interpreting ");
     output_write(script_name);
     output_write("...\n\n\n");
     run_flags = RunFlags{};
     loops.depth = 0;
-    if (argc > 2 && std::strcmp(argv[2], "/keep") == 0) run_flags.keep_files = 1;
+    if (options.keep_files) run_flags.keep_files = 1;
 
-    std::string path;
-    script.open(find_script_file(script_name, path) ? path.c_str() : script_name.c_str());
+    script.open(file.path.c_str());
     if (script.failed()) return fatal_exit("File access error.  Check spelling.\n");
 
     script.read_line(cmd_line);
@@ -86,8 +86,9 @@ static int report_output_error() {
     return 1;
 }
 
-int Interpreter::run(int argc, const char* const* argv) {
-    Next next = start_up(argc, argv);
+int Interpreter::run(const RunOptions& run_options) {
+    options = run_options;
+    Next next = start_up();
     while (next == Next::loop_head && output_error() == 0) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     output_flush();

@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/line_buffer.h"
+#include "core/run_options.h"
 #include "core/script_reader.h"
 #include "flow/loop_stack.h"
 #include "store/system_command.h"
@@ -18,11 +19,12 @@ struct RunFlags {
 
 class Interpreter {
   public:
-    // Runs the script named by argv[1] (argv[2] may be "/keep") and returns the exit status.
-    // Everything the run shows goes to standard output; nothing calls exit().
-    int run(int argc, const char* const* argv);
+    // Runs the script of the options and returns the exit status. Everything the run shows
+    // goes to standard output; nothing calls exit().
+    int run(const RunOptions& run_options);
 
-    std::string script_name;  // the name as typed, with ".TVR"
+    RunOptions options;
+    std::string script_name;  // the name as typed, with ".TVR" unless it was typed with it
     ScriptReader script;
     LineBuffer cmd_line;
     LineBuffer arg_line;
@@ -33,7 +35,7 @@ class Interpreter {
     ParameterTable parameters;
 
   private:
-    Next start_up(int argc, const char* const* argv);
+    Next start_up();
     Next turn();
     Next end_of_run();
 };

@@ -22,7 +22,7 @@ Next run_commentary(Interpreter& in) {
     }
 }
 
-Next run_newscreen(Interpreter&) {
-    console_clear();
+Next run_newscreen(Interpreter& in) {
+    if (!in.options.no_clear) console_clear();
     return Next::next_test;
 }

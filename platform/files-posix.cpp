@@ -122,6 +122,11 @@ bool find_script_file(const std::string& typed, std::string& found) {
     return scan_for(dir, base.substr(0, 8) + base.substr(dot), found);
 }
 
+bool is_regular_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void delete_files_with_extension(const char* ext) {
     DIR* d = ::opendir(".");
     if (d == nullptr) return;

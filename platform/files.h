@@ -30,6 +30,9 @@ bool find_case_variant(const std::string& path, std::string& found);
 // for a base name longer than 8 characters also its first 8 characters.
 bool find_script_file(const std::string& typed, std::string& found);
 
+// True when path names a regular file (symbolic links followed).
+bool is_regular_file(const std::string& path);
+
 // Deletes every regular file of the current directory whose name ends in ext, letter case
 // ignored; what cannot be deleted stays, without a word.
 void delete_files_with_extension(const char* ext);

@@ -1,0 +1,13 @@
+// RunOptions: what the command line asks of one run, parsed once by the front end.
+#pragma once
+
+#include <string>
+
+struct RunOptions {
+    std::string script_arg;   // the script's name as typed; empty when none was given
+    bool keep_files = false;  // "/keep" after the name
+    bool no_clear = false;    // never clear the screen
+    bool check = false;       // find the script's mistakes, run nothing
+    bool trace = false;       // show each command line on standard error as it runs
+    std::string codepage;     // the script's code page; empty for bytes as they are
+};

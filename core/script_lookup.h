@@ -1,0 +1,14 @@
+// Finding the script file for the name typed on the command line.
+#pragma once
+
+#include <string>
+
+struct ScriptFile {
+    std::string shown;  // the name for the "Interpreting " line
+    std::string path;   // the file to open
+};
+
+// NAME.TVR by the DOS file-name rules; failing that, NAME itself when it is a regular file
+// whose name ends in .TVR in any letter case (a name given with its extension, as Tab
+// completion and a "#!" line give it). When neither exists, path is NAME.TVR, whose open fails.
+ScriptFile locate_script(const std::string& typed);
