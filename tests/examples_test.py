@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Runs every example of examples/ as a user would, with fed input, and compares its whole output.
+
+Usage: examples_test.py TALVERO EXAMPLES_DIR EXPECTED_DIR
+
+Each row runs in a fresh copy of EXAMPLES_DIR, with no controlling terminal (so nothing is
+cleared), and must end with status 0, nothing on standard error, standard output exactly as
+EXPECTED_DIR/<expected> holds it, and no file left behind. An example run "directly" is started
+as ./NAME.TVR by its #! line, with talvero's directory first on PATH.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from report import report
+
+# (example, how it is started, standard input, file of the expected output)
+CASES = [
+    ("tour", "talvero", b"Ada\n", "tour.out"),
+    ("choose", "talvero", b"1\n2\nx\nQ\n", "choose.out"),
+    ("choose", "talvero", b"1\n", "choose_input_ends.out"),
+    ("report", "talvero", b"", "report.out"),
+    ("hello", "directly", b"", "hello.out"),
+]
+
+
+def run(talvero, examples, case):
+    name, how, stdin, _ = case
+    with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
+        shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
+        env = dict(os.environ)
+        if how == "directly":
+            command = ["./%s.TVR" % name]
+            env["PATH"] = os.path.dirname(talvero) + os.pathsep + env.get("PATH", "")
+        else:
+            command = [talvero, name]
+        proc = subprocess.run(command, cwd=work, input=stdin, capture_output=True, env=env,
+                              timeout=60, start_new_session=True)
+        return proc, sorted(os.listdir(work))
+
+
+def main():
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    talvero, examples, expected_dir = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    failures = []
+    passed = 0
+    shipped = sorted(f[:-4] for f in os.listdir(examples) if f.lower().endswith(".tvr"))
+    untested = sorted(set(shipped) - {case[0] for case in CASES})
+    if untested:
+        failures.append("examples without a case: %s" % untested)
+    for case in CASES:
+        label = "%s (%s, input %r)" % (case[0], case[1], case[2])
+        with open(os.path.join(expected_dir, case[3]), "rb") as f:
+            wanted = f.read()
+        proc, left = run(talvero, examples, case)
+        before = len(failures)
+        if proc.returncode != 0:
+            failures.append("%s: exit status %d" % (label, proc.returncode))
+        if proc.stderr:
+            failures.append("%s: standard error %r" % (label, proc.stderr))
+        if proc.stdout != wanted:
+            failures.append("%s: output differs from %s:\n%s" % (
+                label, case[3], proc.stdout.decode("latin-1")))
+        if left != sorted(os.listdir(examples)):
+            failures.append("%s: files left behind: %s" % (label, left))
+        passed += 1 if len(failures) == before else 0
+    return report(failures, passed, len(CASES) + (1 if untested else 0))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
