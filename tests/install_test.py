@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Installs the build into a temporary prefix and uses what it installed, from another directory.
+
+Usage: install_test.py CMAKE BUILD_DIR VERSION
+
+Checks the installed binary (--version, the examples run from a copy), the manual page, the
+documentation, the bash completion (loaded into bash and asked for names), the Vim files, and,
+where cpack and dpkg-deb are present, the Debian package the build folder makes.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from report import report
+
+INSTALLED = ["bin/talvero", "share/man/man1/talvero.1", "share/doc/talvero/README.md",
+             "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
+             "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
+             "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim"]
+
+# (words typed so far, the last one being completed; the names offered, sorted)
+COMPLETIONS = [
+    (["talvero", "t"], ["tour"]),
+    (["talvero", "C"], ["choose"]),
+    (["talvero", "--no"], ["--no-clear"]),
+    (["talvero", "--no-clear", "re"], ["report"]),
+    (["talvero", "tour", ""], ["/keep"]),
+    (["talvero", "--codepage", "4"], ["437"]),
+    (["talvero", "sub/"], ["sub/Inner"]),
+]
+
+
+def run(command, **kw):
+    return subprocess.run(command, capture_output=True, timeout=120, **kw)
+
+
+def completion(script, work, words):
+    """The names bash's completion function offers for words, in the directory work."""
+    bash = ('source "$1"; complete -p talvero >/dev/null || exit 3; shift; COMP_WORDS=("$@"); '
+            'COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _talvero; printf "%s\\n" "${COMPREPLY[@]}"')
+    proc = run(["bash", "--norc", "-c", bash, "bash", script] + words, cwd=work, text=True)
+    return proc.returncode, sorted(n for n in proc.stdout.split("\n") if n)
+
+
+VIM_SCRIPT = """set rtp^=%s
+filetype on
+syntax enable
+edit %s
+let out = [&filetype]
+for l in range(1, line('$'))
+  call add(out, synIDattr(synID(l, 1, 1), 'name') . ' ' . getline(l))
+endfor
+call writefile(out, '%s')
+qall!
+"""
+
+
+def check_vim(vimfiles, work, failures):
+    """The installed Vim files detect a .TVR file and mark its parts."""
+    if shutil.which("vim") is None:
+        print("no vim: the syntax file is not loaded")
+        return 0, 0
+    with open(os.path.join(work, "check.vim"), "w") as f:
+        f.write(VIM_SCRIPT % (vimfiles, os.path.join(work, "hello.TVR"),
+                              os.path.join(work, "vim.out")))
+    run(["vim", "-Nu", "NONE", "-i", "NONE", "-es", "-S", os.path.join(work, "check.vim")])
+    try:
+        with open(os.path.join(work, "vim.out")) as f:
+            lines = f.read().split("\n")
+    except OSError:
+        lines = []
+    wanted = ["talvero", "tvrShebang #!/usr/bin/env talvero", "tvrBegin beginprogram",
+              "tvrKeyword display", "tvrDisplay Hello from an executable script.",
+              "tvrKeyword enddisplay", "tvrEnd endprogram"]
+    lacking = [w for w in wanted if w not in lines]
+    if lacking:
+        failures.append("vim: lacks %s in %s" % (lacking, lines))
+        return 0, 1
+    return 1, 1
+
+
+def check_package(cmake, build, failures):
+    """cpack -G DEB: a package holding the binary, its page and completion, with dependencies."""
+    cpack = os.path.join(os.path.dirname(cmake), "cpack")
+    if not os.path.exists(cpack) or shutil.which("dpkg-deb") is None:
+        print("no cpack or dpkg-deb: the package is not checked")
+        return 0, 0
+    with tempfile.TemporaryDirectory(prefix="talvero-deb-") as out:
+        proc = run([cpack, "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB",
+                    "-B", out])
+        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+        if proc.returncode != 0 or len(debs) != 1:
+            failures.append("cpack -G DEB: status %d, %s, %r" % (proc.returncode, debs,
+                                                                proc.stderr))
+            return 0, 1
+        deb = os.path.join(out, debs[0])
+        listing = run(["dpkg-deb", "-c", deb], text=True).stdout
+        depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
+        lacking = [f for f in ("./usr/bin/talvero", "./usr/share/man/man1/talvero.1",
+                               "./usr/share/bash-completion/completions/talvero")
+                   if f not in listing]
+        if lacking or "libc6" not in depends:
+            failures.append("package %s lacks %s, depends %r" % (debs[0], lacking, depends))
+            return 0, 1
+    return 1, 1
+
+
+def main():
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    cmake, build, version = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    failures = []
+    checks = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-install-") as prefix, \
+            tempfile.TemporaryDirectory(prefix="talvero-elsewhere-") as work:
+        proc = run([cmake, "--install", build, "--prefix", prefix])
+        checks += 1
+        if proc.returncode != 0:
+            failures.append("cmake --install: %r" % proc.stderr)
+            return report(failures, 0, checks)
+        for path in INSTALLED:
+            checks += 1
+            if not os.path.isfile(os.path.join(prefix, path)):
+                failures.append("not installed: %s" % path)
+        talvero = os.path.join(prefix, "bin/talvero")
+
+        checks += 1
+        proc = run([talvero, "--version"], cwd=work)
+        if (proc.returncode, proc.stdout) != (0, ("talvero %s\n" % version).encode()):
+            failures.append("installed --version: %r" % ((proc.returncode, proc.stdout),))
+
+        # The examples, copied out of the documentation, run by the installed binary.
+        shutil.copytree(os.path.join(prefix, "share/doc/talvero/examples"), work,
+                        dirs_exist_ok=True, symlinks=True)
+        checks += 1
+        proc = run([talvero, "tour"], cwd=work, input=b"Ada\n", start_new_session=True)
+        if proc.returncode != 0 or b"  Hello, Ada!\n" not in proc.stdout:
+            failures.append("installed tour: %r" % ((proc.returncode, proc.stdout),))
+        checks += 1
+        env = dict(os.environ, PATH=os.path.dirname(talvero) + os.pathsep + os.environ["PATH"])
+        proc = run(["./hello.TVR"], cwd=work, env=env, start_new_session=True)
+        if proc.returncode != 0 or b"Hello from an executable script.\n" not in proc.stdout:
+            failures.append("installed ./hello.TVR: %r" % ((proc.returncode, proc.stdout),))
+
+        checks += 1
+        page = os.path.join(prefix, "share/man/man1/talvero.1")
+        proc = run(["groff", "-ww", "-z", "-man", page])
+        if proc.returncode != 0 or proc.stderr or ("talvero %s" % version) not in open(
+                page).read():
+            failures.append("installed manual page: %r" % proc.stderr)
+
+        os.makedirs(os.path.join(work, "sub"))
+        open(os.path.join(work, "sub", "Inner.tvr"), "w").close()
+        script = os.path.join(prefix, "share/bash-completion/completions/talvero")
+        for words, wanted in COMPLETIONS:
+            checks += 1
+            status, offered = completion(script, work, words)
+            if (status, offered) != (0, wanted):
+                failures.append("completion of %s: status %d, %s, wanted %s" % (
+                    words, status, offered, wanted))
+
+        for _, total in (check_vim(os.path.join(prefix, "share/vim/vimfiles"), work,
+                                        failures), check_package(cmake, build, failures)):
+            checks += total
+    return report(failures, checks - len(failures), checks)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
