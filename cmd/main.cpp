@@ -5,8 +5,10 @@
 #include "cmd/options.h"
 #include "core/interpreter.h"
 #include "core/version.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+    process_start_up();
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:

@@ -28,6 +28,7 @@ Next Interpreter::start_up() {
     output_write("...\n\n\n");
     run_flags = RunFlags{};
     loops.depth = 0;
+    values.reset();
     if (options.keep_files) run_flags.keep_files = 1;
 
     script.open(file.path.c_str());
@@ -74,6 +75,7 @@ Next Interpreter::end_of_run() {
         output_write("\n\nDeleting any .VAR/.RET files...\n");
     }
     output_flush();
+    if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
     if (run_flags.variables_used) delete_files_with_extension(".var");
     if (run_flags.commands_used) delete_files_with_extension(".ret");
     return Next::end_run;
@@ -92,6 +94,7 @@ int Interpreter::run(const RunOptions& run_options) {
     while (next == Next::loop_head && output_error() == 0) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     output_flush();
+    values.reset();  // what the run learnt of the directory goes with it
     if (output_error() != 0) return report_output_error();
     return next == Next::abort ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "core/script_reader.h"
 #include "flow/loop_stack.h"
 #include "store/system_command.h"
+#include "store/variable_store.h"
 
 struct RunFlags {
     int16_t keep_files = 0;
@@ -33,6 +34,7 @@ class Interpreter {
     RunFlags run_flags;
     LoopStack loops;
     ParameterTable parameters;
+    VariableStore values;
 
   private:
     Next start_up();

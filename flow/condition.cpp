@@ -22,15 +22,15 @@ static ComparisonType comparison_type(const LineBuffer& line) {
 
 // The operand's file name into file; a literal is first written to its temporary value file.
 // False after fatal_exit, when that file could not be written.
-static bool resolve_operand(OperandKind kind, const LineBuffer& name, const char* temp_name,
-                            std::string& file) {
+static bool resolve_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
+                            const char* temp_name, std::string& file) {
     if (kind == OperandKind::variable) {
         file = variable_file_name(name.view());
     } else if (kind == OperandKind::return_file) {
         file = return_file_name(name.view());
     } else {
         file = temp_name;
-        ValueWriter writer = create_value(file);
+        ValueWriter writer = values.create_value(file);
         writer.write_line(name.view());
         if (!writer.close()) return false;
     }
@@ -77,16 +77,16 @@ Next run_if(Interpreter& in) {
     // other operand's temporary file reads that literal.
     std::string first_file;
     std::string second_file;
-    if (!resolve_operand(first_kind, in.cmd_line, "v0000001.var", first_file) ||
-        !resolve_operand(second_kind, in.arg_line, "v0000002.var", second_file)) {
+    if (!resolve_operand(in.values, first_kind, in.cmd_line, "v0000001.var", first_file) ||
+        !resolve_operand(in.values, second_kind, in.arg_line, "v0000002.var", second_file)) {
         return Next::abort;
     }
 
     ScriptReader first;
-    open_value(first, first_file);
+    in.values.open_value(first, first_file);
     if (first.failed()) return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
     ScriptReader second;
-    open_value(second, second_file);
+    in.values.open_value(second, second_file);
     if (second.failed()) return fatal_exit({"Variable file ", second_file, " not found!\n"});
 
     bool numeric = type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;

@@ -2,16 +2,21 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "platform/files.h"
 
 int file_open_read(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -24,7 +29,16 @@ int file_open_read(const char* path) {
 long file_read(int handle, char* buffer, size_t size) {
     for (;;) {
         ssize_t n = ::read(handle, buffer, size);
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EAGAIN) {
+            // The flag of the open, cleared only on the rare file system that heeds it for a
+            // regular file, so the common read costs no extra call.
+            int flags = ::fcntl(handle, F_GETFL);
+            if (flags < 0 || (flags & O_NONBLOCK) == 0) return -1;
+            if (::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+            continue;
+        }
+        if (errno != EINTR) return -1;
     }
 }
 
@@ -34,20 +48,119 @@ bool file_seek(int handle, int64_t offset) {
 
 void file_close(int handle) { ::close(handle); }
 
-int file_create_temp(const std::string& target, std::string& temp_name) {
-    // A write past a file-size limit must fail like a full disk, not end the process.
-    static const bool xfsz_ignored = (signal(SIGXFSZ, SIG_IGN), true);
-    (void)xfsz_ignored;
-    std::string pattern = "." + target + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    static const mode_t mode = [] {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
+bool file_present(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+FileWriter file_writer() {
+    FileWriter writer;
+    writer.user = ::geteuid();
+    writer.process = ::getpid();
+    return writer;
+}
+
+// A file the user made read-only stays read-only, also for the superuser, who could write it.
+static bool may_write(const std::string& path, const struct stat& st, unsigned user) {
+    if (user == 0) return (st.st_mode & 0222) != 0;
+    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+FileTarget file_target(const std::string& path, const FileWriter& writer) {
+    FileTarget target;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        // Only a name that is free may be taken; anything else is in the way.
+        target.refused = errno != ENOENT;
+        return target;
+    }
+    target.exists = true;
+    if (S_ISDIR(st.st_mode)) {
+        target.refused = true;
+    } else if (S_ISREG(st.st_mode)) {
+        target.refused = !may_write(path, st, writer.user);
+        target.mode = st.st_mode & 0777;
+    }
+    return target;
+}
+
+namespace {
+
+// The temporary file being written, for the signal handler; process-wide because a handler
+// can reach nothing else, and empty again once each write is done.
+char pending_temp[4096];
+volatile sig_atomic_t temp_pending = 0;
+
+void remove_pending_temp_and_end(int sig) {
+    if (temp_pending) ::unlink(pending_temp);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered at the default action as soon as the handler returns
+}
+
+mode_t creation_mask() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
     }();
-    ::fchmod(fd, mode);  // the permissions a plain create would give
-    temp_name = pattern;
+    return mask;
+}
+
+int create_exclusive(const char* name, unsigned mode) {
+    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode == 0 ? 0666 : mode);
+}
+
+// The writer's process id from a temporary file's name, 0 when it is no such name.
+long writer_of(const std::string& name, std::string& target) {
+    size_t dot = name.rfind('.');
+    if (name.size() < 4 || name[0] != '.' || dot == std::string::npos || dot < 2 ||
+        dot + 1 == name.size() || name.size() - dot > 11) {
+        return 0;
+    }
+    long pid = 0;
+    for (size_t i = dot + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    target = name.substr(1, dot - 1);
+    return pid;
+}
+
+}  // namespace
+
+void file_start_up() {
+    struct sigaction action = {};
+    action.sa_handler = remove_pending_temp_and_end;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old = {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+            ::sigaction(sig, &action, nullptr);
+        }
+    }
+}
+
+int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+                     std::string& temp_name) {
+    std::string name = "." + target + "." + std::to_string(writer.process);
+    if (name.size() >= sizeof pending_temp) return -1;
+    name.copy(pending_temp, name.size());
+    pending_temp[name.size()] = '\0';
+    temp_pending = 1;  // before the create, so no signal falls between the two
+    int fd = create_exclusive(pending_temp, mode);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a dead process that had this process id: no living writer holds the name.
+        ::unlink(pending_temp);
+        fd = create_exclusive(pending_temp, mode);
+    }
+    if (fd < 0) {
+        temp_pending = 0;
+        return -1;
+    }
+    if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
+    temp_name = name;
     return fd;
 }
 
@@ -65,10 +178,27 @@ bool file_write(int handle, const char* data, size_t size) {
 bool file_finish(int handle) { return ::close(handle) == 0; }
 
 bool file_replace(const std::string& temp, const std::string& target) {
-    return ::rename(temp.c_str(), target.c_str()) == 0;
+    bool replaced = ::rename(temp.c_str(), target.c_str()) == 0;
+    temp_pending = 0;  // after the rename: a signal before it still finds the file to remove
+    return replaced;
 }
 
-void file_remove(const std::string& path) { ::unlink(path.c_str()); }
+void file_discard(const std::string& temp) {
+    ::unlink(temp.c_str());
+    temp_pending = 0;
+}
+
+void file_remove_dead_leftovers(std::vector<std::string>& temps) {
+    std::string target;
+    for (const std::string& temp : temps) {
+        long pid = writer_of(temp, target);
+        // A writer that still lives, or that this process cannot even ask about, keeps its file.
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink(temp.c_str());
+        }
+    }
+    temps.clear();
+}
 
 static bool exists(const std::string& path) {
     struct stat st;
@@ -113,6 +243,27 @@ bool find_case_variant(const std::string& path, std::string& found) {
     return !base.empty() && scan_for(dir, base, found);
 }
 
+bool find_case_path(const std::string& path, std::string& found) {
+    if (find_case_variant(path, found)) return true;
+    std::string sofar;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+        std::string hit;
+        if (part.empty() || !find_case_variant(sofar + part, hit)) {
+            if (!part.empty()) return false;
+            hit = sofar;  // a leading or doubled slash stays as it is
+        }
+        if (slash == std::string::npos) {
+            found = hit;
+            return true;
+        }
+        sofar = hit + "/";
+        start = slash + 1;
+    }
+}
+
 bool find_script_file(const std::string& typed, std::string& found) {
     if (find_case_variant(typed, found)) return true;
     std::string dir, base;
@@ -138,4 +289,115 @@ void delete_files_with_extension(const char* ext) {
         if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(e->d_name);
     }
     ::closedir(d);
+}
+
+// The lowered name a look-up matches by: strcasecmp's rule, A-Z only.
+static std::string lowered(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+bool DirectoryListing::find(const std::string& name, std::string& found) {
+    if (!current()) return scan_for("", name, found);
+    auto it = names_.find(lowered(name));
+    if (it == names_.end()) return false;
+    // Several names that differ in case alone: the directory's own order decides, as a scan.
+    if (it->second.size() > 1) return scan_for("", name, found);
+    found = it->second.front();
+    return true;
+}
+
+void DirectoryListing::take_leftovers(const std::string& file_name,
+                                      std::vector<std::string>& temps) {
+    if (!loaded_) load();
+    auto it = leftovers_.find(file_name);
+    if (it == leftovers_.end()) return;
+    temps = std::move(it->second);
+    leftovers_.erase(it);
+}
+
+void DirectoryListing::forget() {
+    if (notices_ >= 0) ::close(notices_);
+    notices_ = -1;
+    loaded_ = false;
+    unwatched_ = false;
+    names_.clear();
+    leftovers_.clear();
+}
+
+// The watch is set before the directory is read, so no change can fall between the two.
+// Without a watch the names cannot be trusted later, but the leftovers found still count.
+void DirectoryListing::load() {
+    forget();
+    notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (notices_ >= 0 && ::inotify_add_watch(notices_, ".", changes) < 0) {
+        ::close(notices_);
+        notices_ = -1;
+    }
+    unwatched_ = notices_ < 0;
+    if (DIR* d = ::opendir(".")) {
+        while (struct dirent* e = ::readdir(d)) add(e->d_name);
+        ::closedir(d);
+    }
+    if (unwatched_) names_.clear();
+    loaded_ = true;
+}
+
+// Applies the changes noticed since the last look-up; false when the listing cannot be kept.
+bool DirectoryListing::current() {
+    if (!loaded_) load();
+    if (unwatched_) return false;
+    alignas(struct inotify_event) char buffer[1 << 16];
+    constexpr size_t largest = sizeof(struct inotify_event) + NAME_MAX + 1;
+    for (;;) {
+        ssize_t n = ::read(notices_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 || errno == EAGAIN;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(p);
+            p += sizeof(struct inotify_event) + event->len;
+            if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+                load();  // changes were lost, or the directory itself moved: read it again
+                return !unwatched_;
+            }
+            if (event->len == 0) continue;
+            if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) add(event->name);
+            if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) remove(event->name);
+        }
+        if (static_cast<size_t>(n) + largest <= sizeof buffer) return true;  // read to the end
+    }
+}
+
+void DirectoryListing::add(const std::string& name) {
+    std::string target;
+    if (writer_of(name, target) > 0) {
+        leftovers_[target].push_back(name);
+        return;
+    }
+    std::vector<std::string>& same = names_[lowered(name)];
+    for (const std::string& known : same) {
+        if (known == name) return;  // seen by the scan and noticed as well
+    }
+    same.push_back(name);
+}
+
+void DirectoryListing::remove(const std::string& name) {
+    std::string target;
+    bool temp = writer_of(name, target) > 0;
+    auto& map = temp ? leftovers_ : names_;
+    auto it = map.find(temp ? target : lowered(name));
+    if (it == map.end()) return;
+    std::vector<std::string>& same = it->second;
+    for (size_t i = 0; i < same.size(); ++i) {
+        if (same[i] == name) {
+            same.erase(same.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+    if (same.empty()) map.erase(it);
 }

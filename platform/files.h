@@ -4,27 +4,60 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-// Opens a regular file for reading; -1 when it cannot be opened or is no regular file.
+// Opens a regular file for reading; -1 when it cannot be opened or is no regular file. Never
+// waits: a FIFO or a device is refused without waiting for the other side.
 int file_open_read(const char* path);
 // Up to size bytes; 0 at the end of the file, -1 on an error.
 long file_read(int handle, char* buffer, size_t size);
 bool file_seek(int handle, int64_t offset);
 void file_close(int handle);
+// True when anything, even a dangling link, holds the name.
+bool file_present(const std::string& path);
+
+// What stands where a file is about to be written whole.
+struct FileTarget {
+    bool exists = false;
+    bool refused = false;  // a directory, or a file made read-only: it must stay as it is
+    unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+};
+// Who writes the files of a run, asked once a run.
+struct FileWriter {
+    unsigned user = 0;
+    long process = 0;
+};
+FileWriter file_writer();
+FileTarget file_target(const std::string& path, const FileWriter& writer);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
-// Creates the temporary file for target; -1 when it cannot be created.
-int file_create_temp(const std::string& target, std::string& temp_name);
+// The temporary file's name holds the writer's process id, so a leftover of a writer that
+// died can be told from one still being written. Creates it for target, with the permission
+// bits mode (0: those of a new file); -1 when it cannot be created. While it exists, SIGINT,
+// SIGTERM or SIGHUP removes it before the signal ends the process.
+int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+                     std::string& temp_name);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
 // Puts temp in the place of target, in one step.
 bool file_replace(const std::string& temp, const std::string& target);
-void file_remove(const std::string& path);
+// Removes a temporary file that is not to be used.
+void file_discard(const std::string& temp);
+// Removes the temporary files that dead writers of target left behind, given their names.
+void file_remove_dead_leftovers(std::vector<std::string>& temps);
+
+// Sets the signal handlers that remove a temporary file being written (above); signals the
+// process was started with ignored stay ignored.
+void file_start_up();
 
 // Finds a file as DOS would: the path exactly, else a name of the same directory that
 // matches case-insensitively. False when neither exists.
 bool find_case_variant(const std::string& path, std::string& found);
+// The same for every component of the path: each directory and the last name exactly, else
+// the first name of its directory that matches case-insensitively.
+bool find_case_path(const std::string& path, std::string& found);
 
 // The script file for a typed name that already carries its extension: the DOS rules, and
 // for a base name longer than 8 characters also its first 8 characters.
@@ -36,3 +69,34 @@ bool is_regular_file(const std::string& path);
 // Deletes every regular file of the current directory whose name ends in ext, letter case
 // ignored; what cannot be deleted stays, without a word.
 void delete_files_with_extension(const char* ext);
+
+// The names of the current directory for case-insensitive look-ups: read once, then kept
+// current from the system's notices of changes, so a look-up costs no scan of the directory.
+// Where no notices can be had, every look-up scans, as find_case_variant does.
+class DirectoryListing {
+  public:
+    DirectoryListing() = default;
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
+    ~DirectoryListing() { forget(); }
+
+    // A name of the directory that matches name with letter case ignored, the first one in
+    // directory order when there are several.
+    bool find(const std::string& name, std::string& found);
+    // The temporary files of writers of file_name that were in the directory, moved out.
+    void take_leftovers(const std::string& file_name, std::vector<std::string>& temps);
+    // Drops the listing; the next look-up reads the directory again.
+    void forget();
+
+  private:
+    bool current();
+    void load();
+    void add(const std::string& name);
+    void remove(const std::string& name);
+
+    int notices_ = -1;
+    bool loaded_ = false;
+    bool unwatched_ = false;  // no notices to be had: scan every time
+    std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
+    std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+};

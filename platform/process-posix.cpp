@@ -1,10 +1,13 @@
 // Process start on POSIX: posix_spawn of the program file with an argument vector, then waitpid.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/files.h"
@@ -15,9 +18,9 @@ extern char** environ;
 
 namespace {
 
-// The signals the interpreter sets aside for itself (the value store ignores SIGXFSZ, so a
-// write past a file-size limit fails instead of ending the run); a program gets them back at
-// their default action.
+// The signals the interpreter sets aside for itself (SIGXFSZ is ignored, so a write past a
+// file-size limit fails instead of ending the run); a program gets them back at their
+// default action.
 sigset_t own_signals() {
     sigset_t set;
     sigemptyset(&set);
@@ -25,27 +28,39 @@ sigset_t own_signals() {
     return set;
 }
 
-// Waits for the child; its exit status, or 128 + the signal that ended it.
-int wait_for(pid_t pid) {
+// Waits for the child and tells how it ended.
+void wait_for(pid_t pid, ProcessEnd& end) {
     int status = 0;
     for (;;) {
         if (::waitpid(pid, &status, 0) == pid) break;
         // ECHILD: SIGCHLD was ignored, so the system reaped the child and its status is gone.
-        if (errno != EINTR) return 0;
+        if (errno != EINTR) return;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 0;
+    if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) {
+        end.signal = WTERMSIG(status);
+        end.status = 128 + end.signal;
+    }
 }
 
 }  // namespace
 
-int process_run(const char* path, const char* const* argv) {
+void process_start_up() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        // The lowest free descriptor is taken, and the ones below fd are open by now.
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
+    file_start_up();
+}
+
+ProcessEnd process_run(const char* path, const char* const* argv) {
+    ProcessEnd end;
     std::string program;
-    if (!find_case_variant(path, program)) return -1;
+    if (!find_case_path(path, program)) return end;
 
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return -1;
+    if (posix_spawnattr_init(&attributes) != 0) return end;
     const sigset_t reset = own_signals();
     posix_spawnattr_setsigdefault(&attributes, &reset);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
@@ -56,6 +71,19 @@ int process_run(const char* path, const char* const* argv) {
     int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes,
                             const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return -1;
-    return wait_for(pid);
+    if (error != 0) return end;
+    end.started = true;
+    wait_for(pid, end);
+    return end;
+}
+
+const char* process_signal_name(int signal, char (&buffer)[32]) {
+    if (const char* abbreviation = sigabbrev_np(signal)) {
+        std::snprintf(buffer, sizeof buffer, "SIG%s", abbreviation);
+    } else if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+        std::snprintf(buffer, sizeof buffer, "SIGRTMIN+%d", signal - SIGRTMIN);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "SIG%d", signal);
+    }
+    return buffer;
 }

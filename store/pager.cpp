@@ -21,7 +21,7 @@ Next run_pager(Interpreter& in) {
         returns ? return_file_name(in.cmd_line.view()) : variable_file_name(in.cmd_line.view());
     // A reader of its own: the script's stream and position stay as they are.
     ScriptReader file;
-    open_value(file, file_name);
+    in.values.open_value(file, file_name);
     if (file.failed()) {
         return fatal_exit(
             {returns ? "Return file \"" : "Variable file \"", file_name, "\" not found!\n"});

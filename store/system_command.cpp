@@ -2,6 +2,7 @@
 #include "store/system_command.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/interpreter.h"
 #include "core/text.h"
@@ -14,15 +15,22 @@ static bool take_value(Interpreter& in, bool variable) {
     in.script.read_lowered(in.param_line);
     std::string_view name = in.param_line.view();
     if (variable) {
-        if (!read_first_line(variable_file_name(name), in.arg_line)) {
+        if (!in.values.read_first_line(variable_file_name(name), in.arg_line)) {
             fatal_exit({"ERROR ACCESSING VARIABLE \"", name, ".var\"! \n"});
             return false;
         }
-    } else if (!read_first_line(return_file_name(name), in.arg_line)) {
+    } else if (!in.values.read_first_line(return_file_name(name), in.arg_line)) {
         fatal_exit({"ERROR ACCESSING RETURN FILE \"", name, ".ret\"! \n"});
         return false;
     }
     return true;
+}
+
+// A program ended by a signal is told of on standard error, as shells do; the run goes on.
+static void report_signal(const char* program, int signal) {
+    char name[32];
+    std::fprintf(stderr, "talvero: %s was killed by signal %d (%s)\n", program, signal,
+                 process_signal_name(signal, name));
 }
 
 Next run_system_command(Interpreter& in) {
@@ -55,9 +63,11 @@ Next run_system_command(Interpreter& in) {
     // The program sees its path as its name, then parameters 1 to count.
     const char* argv[ParameterTable::slot_count + 1] = {in.cmd_line.text};
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
-    if (process_run(in.cmd_line.text, argv) < 0) {
+    ProcessEnd end = process_run(in.cmd_line.text, argv);
+    if (!end.started) {
         return fatal_exit(
             {"****ERROR ACCESSING SYSTEM COMMAND \"", in.cmd_line.view(), "\"****\n"});
     }
+    if (end.signal != 0) report_signal(in.cmd_line.text, end.signal);
     return Next::loop_head;
 }

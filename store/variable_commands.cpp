@@ -16,7 +16,8 @@ Next run_variable(Interpreter& in) {
     if (in.script.failed()) return fatal_exit("VARIABLE DATA error!\n");
     // The earlier value stays until close(): a block cut off by the end of the script
     // leaves it in place.
-    ValueWriter writer = create_value(variable_file_name(in.cmd_line.view()));
+    ValueWriter writer = in.values.create_value(variable_file_name(in.cmd_line.view()));
+    if (!writer.created()) return Next::abort;
     for (;;) {
         writer.write_line(in.arg_line.view());
         in.script.read_trimmed(in.arg_line);
@@ -32,7 +33,7 @@ Next run_userinput(Interpreter& in) {
     char typed[keyboard_line_limit + 1];
     keyboard_read_line(typed, sizeof typed);
     in.arg_line.assign(typed);
-    ValueWriter writer = create_value(variable_file_name(in.cmd_line.view()));
+    ValueWriter writer = in.values.create_value(variable_file_name(in.cmd_line.view()));
     writer.write_line(in.arg_line.view());
     return writer.close() ? Next::loop_head : Next::abort;
 }

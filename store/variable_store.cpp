@@ -2,10 +2,10 @@
 #include "store/variable_store.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/text.h"
-#include "platform/files.h"
 
 static std::string value_file_name(std::string_view name, const char* extension) {
     std::string file(name.substr(0, 8));
@@ -22,14 +22,26 @@ static bool stays_here(const std::string& file_name) {
     return file_name.find_first_of("/\\") == std::string::npos;
 }
 
-ValueWriter::ValueWriter(std::string file_name) : file_name_(std::move(file_name)) {
-    if (stays_here(file_name_)) handle_ = file_create_temp(file_name_, temp_name_);
+ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
+    : file_name_(std::move(file_name)) {
+    if (stays_here(file_name_)) {
+        FileTarget target = store.target_for(file_name_, target_);
+        if (!target.refused) {
+            handle_ = file_create_temp(file_name_, target.mode, store.writer(), temp_name_);
+        }
+    }
     broken_ = handle_ < 0;
+    if (broken_) report();
 }
 
 ValueWriter::~ValueWriter() {
     if (handle_ >= 0) file_finish(handle_);
-    if (!temp_name_.empty()) file_remove(temp_name_);
+    if (!temp_name_.empty()) file_discard(temp_name_);
+}
+
+void ValueWriter::report() {
+    if (!reported_) fatal_exit({"ERROR WRITING VARIABLE FILE \"", file_name_, "\"!\n"});
+    reported_ = true;
 }
 
 void ValueWriter::write_line(std::string_view text) {
@@ -52,34 +64,58 @@ void ValueWriter::flush() {
 
 bool ValueWriter::close() {
     flush();
-    bool stored = !broken_ && file_finish(handle_);
+    bool stored = !broken_;
+    if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
     handle_ = -1;
-    if (stored) {
-        // A case variant written by another program is replaced, so one name stays one file.
-        std::string target;
-        if (!find_case_variant(file_name_, target)) target = file_name_;
-        stored = file_replace(temp_name_, target);
-    }
+    if (stored) stored = file_replace(temp_name_, target_);
     if (!stored) {
-        if (!temp_name_.empty()) file_remove(temp_name_);
-        fatal_exit({"ERROR WRITING VARIABLE FILE \"", file_name_, "\"!\n"});
+        if (!temp_name_.empty()) file_discard(temp_name_);
+        report();
     }
     temp_name_.clear();  // renamed or removed: nothing is left for the destructor
     return stored;
 }
 
-ValueWriter create_value(const std::string& file_name) { return ValueWriter(file_name); }
+void VariableStore::reset() {
+    listing_.forget();
+    writer_known_ = false;
+}
 
-void open_value(ScriptReader& reader, const std::string& file_name) {
+const FileWriter& VariableStore::writer() {
+    if (!writer_known_) writer_ = file_writer();
+    writer_known_ = true;
+    return writer_;
+}
+
+FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {
+    std::vector<std::string> leftovers;
+    listing_.take_leftovers(file_name, leftovers);
+    if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
+
+    target = file_name;
+    FileTarget found = file_target(target, writer());
+    // A case variant written by another program is replaced, so one name stays one file.
+    if (!found.exists && !found.refused && listing_.find(file_name, target)) {
+        found = file_target(target, writer());
+        if (!found.exists) target = file_name;  // gone since it was listed
+    }
+    return found;
+}
+
+void VariableStore::open_value(ScriptReader& reader, const std::string& file_name) {
+    if (!stays_here(file_name)) {
+        reader.open("");  // the reader is failed
+        return;
+    }
+    reader.open(file_name.c_str());
+    // Only a name that nothing holds is looked for in another letter case.
     std::string found;
-    if (stays_here(file_name) && find_case_variant(file_name, found)) {
+    if (reader.failed() && !file_present(file_name) && listing_.find(file_name, found)) {
         reader.open(found.c_str());
-    } else {
-        reader.open("");  // no such file: the reader is failed
     }
 }
 
-bool read_first_line(const std::string& file_name, LineBuffer& buf) {
+bool VariableStore::read_first_line(const std::string& file_name, LineBuffer& buf) {
     ScriptReader reader;
     open_value(reader, file_name);
     if (reader.failed()) {

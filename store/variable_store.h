@@ -6,46 +6,73 @@
 
 #include "core/line_buffer.h"
 #include "core/script_reader.h"
+#include "platform/files.h"
 
 // The name cut to its first 8 characters, A-Z lowered, then ".var" / ".ret".
 std::string variable_file_name(std::string_view name);
 std::string return_file_name(std::string_view name);
+
+class VariableStore;
 
 // A value being written. The lines go to a temporary file of the current directory that
 // close() renames over the target, so a reader never sees half a value and a value that is
 // not closed leaves the earlier one in place.
 class ValueWriter {
   public:
-    explicit ValueWriter(std::string file_name);
+    ValueWriter(VariableStore& store, std::string file_name);
     ValueWriter(const ValueWriter&) = delete;
     ValueWriter& operator=(const ValueWriter&) = delete;
     ~ValueWriter();  // a value never closed is discarded with its temporary file
 
+    // False when the file could not be created; fatal_exit has then been called with
+    // "ERROR WRITING VARIABLE FILE \"name\"!\n".
+    bool created() const { return !reported_; }
     // The text and a line break (CR LF, as DOS text files hold them).
     void write_line(std::string_view text);
     // Completes the file. When any part of the value could not be written, calls fatal_exit
-    // with "ERROR WRITING VARIABLE FILE \"name\"!\n" and returns false.
+    // with the message above (once) and returns false.
     bool close();
 
   private:
     void flush();
+    void report();
 
     std::string file_name_;
+    std::string target_;  // file_name_, or the case variant of it that the directory holds
     std::string temp_name_;
     int handle_ = -1;
     bool broken_ = false;
+    bool reported_ = false;
     size_t used_ = 0;
     char buffer_[4096];
 };
 
-// Starts writing a value file: ValueWriter writer = create_value(name); the earlier value
-// stays until close(). A name that holds "/" or "\\" would reach another directory and is
-// refused: its close() fails.
-ValueWriter create_value(const std::string& file_name);
+// The value files of one run. It keeps what it learns of the current directory for the run:
+// reset() at the start and the end of every run.
+class VariableStore {
+  public:
+    void reset();
 
-// Opens a value file for reading: the name exactly, else a file of the current directory
-// whose name matches it case-insensitively. The reader is failed when there is none.
-void open_value(ScriptReader& reader, const std::string& file_name);
+    // Starts writing a value file: the earlier value stays until close(). A name that holds
+    // "/" or "\\" would reach another directory and is refused, as is a target that is a
+    // directory or a file made read-only: the writer is then not created().
+    ValueWriter create_value(const std::string& file_name) { return ValueWriter(*this, file_name); }
 
-// The file's first line, exactly as stored, into buf; false when the file cannot be opened.
-bool read_first_line(const std::string& file_name, LineBuffer& buf);
+    // Opens a value file for reading: the name exactly, else a file of the current directory
+    // whose name matches it case-insensitively. The reader is failed when there is none.
+    void open_value(ScriptReader& reader, const std::string& file_name);
+
+    // The file's first line, exactly as stored, into buf; false when the file cannot be opened.
+    bool read_first_line(const std::string& file_name, LineBuffer& buf);
+
+  private:
+    friend class ValueWriter;
+    // Where a value for file_name goes, and what is there now; the leftovers of writers of
+    // the same value that died are removed on the way.
+    FileTarget target_for(const std::string& file_name, std::string& target);
+    const FileWriter& writer();
+
+    DirectoryListing listing_;
+    FileWriter writer_;
+    bool writer_known_ = false;
+};

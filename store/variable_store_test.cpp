@@ -43,6 +43,7 @@ class StoreTest : public testing::Test {
         return names;
     }
     fs::path dir_, old_;
+    VariableStore store_;
 };
 
 TEST(ValueNames, CutLowerAndExtend) {
@@ -56,22 +57,22 @@ TEST(ValueNames, CutLowerAndExtend) {
 }
 
 TEST_F(StoreTest, WritesCrLfAndReadsTheFirstLine) {
-    ValueWriter w = create_value("total.var");
+    ValueWriter w = store_.create_value("total.var");
     w.write_line("Line one");
     w.write_line("");
     ASSERT_TRUE(w.close());
     EXPECT_EQ(contents("total.var"), "Line one\r\n\r\n");
     LineBuffer buf;
-    ASSERT_TRUE(read_first_line("total.var", buf));
+    ASSERT_TRUE(store_.read_first_line("total.var", buf));
     EXPECT_EQ(buf.view(), "Line one");
-    EXPECT_FALSE(read_first_line("missing.var", buf));
+    EXPECT_FALSE(store_.read_first_line("missing.var", buf));
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
 }
 
 TEST_F(StoreTest, UnclosedValueKeepsTheOldOneAndLeavesNoTemporaryFile) {
     put("total.var", "old\r\n");
     {
-        ValueWriter w = create_value("total.var");
+        ValueWriter w = store_.create_value("total.var");
         w.write_line("new");
     }
     EXPECT_EQ(contents("total.var"), "old\r\n");
@@ -81,9 +82,9 @@ TEST_F(StoreTest, UnclosedValueKeepsTheOldOneAndLeavesNoTemporaryFile) {
 TEST_F(StoreTest, CaseVariantsAreOneFile) {
     put("RESULT.RET", "Upper\n");
     LineBuffer buf;
-    ASSERT_TRUE(read_first_line("result.ret", buf));
+    ASSERT_TRUE(store_.read_first_line("result.ret", buf));
     EXPECT_EQ(buf.view(), "Upper");
-    ValueWriter w = create_value("result.ret");
+    ValueWriter w = store_.create_value("result.ret");
     w.write_line("replaced");
     ASSERT_TRUE(w.close());
     EXPECT_EQ(listing(), std::vector<std::string>{"RESULT.RET"});
@@ -94,10 +95,10 @@ TEST_F(StoreTest, NamesReachingAnotherDirectoryAreRefused) {
     fs::create_directory("sub");
     put("sub/x.var", "secret\n");
     LineBuffer buf;
-    EXPECT_FALSE(read_first_line("sub/x.var", buf));
-    EXPECT_FALSE(read_first_line("sub\\x.var", buf));
+    EXPECT_FALSE(store_.read_first_line("sub/x.var", buf));
+    EXPECT_FALSE(store_.read_first_line("sub\\x.var", buf));
     testing::internal::CaptureStdout();
-    ValueWriter w = create_value("sub/x.var");
+    ValueWriter w = store_.create_value("sub/x.var");
     w.write_line("overwrite");
     EXPECT_FALSE(w.close());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -108,7 +109,7 @@ TEST_F(StoreTest, NamesReachingAnotherDirectoryAreRefused) {
 TEST_F(StoreTest, DirectoryInTheWayIsAWriteError) {
     fs::create_directory("total.var");
     testing::internal::CaptureStdout();
-    ValueWriter w = create_value("total.var");
+    ValueWriter w = store_.create_value("total.var");
     w.write_line("x");
     EXPECT_FALSE(w.close());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
