@@ -17,14 +17,19 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   script-as: FILE         copy the script into the run directory under this name
   stdin: TEXT             (esc) appended to standard input; "stdin-kind: file" makes it a file,
                           otherwise it is a pipe; without stdin lines input is empty
+  stdin-kind: closed      standard input closed, not even /dev/null
   file: NAME = TEXT       (esc) a file written before the run ("file: NAME =" for an empty one)
   program: NAME = TEXT    (esc) a file written before the run, with its run bit set
   dir: NAME               a directory made before the run
+  fifo: NAME              a FIFO made before the run, with no writer
+  mode: NAME = OCTAL      permission bits given to a file made before the run
   limit-fsize: BYTES      RLIMIT_FSIZE of the run
   stdout-to: PATH         standard output goes there (e.g. /dev/full) instead of being checked
+  stdout-kind: closed-pipe   standard output is a pipe whose reading end is closed
   expect-stderr: TEXT     (esc) standard error, whole (default: must be empty)
   expect-file: NAME = TEXT   (esc) a file left behind with exactly this content
   expect-no-file: NAME    no such file left behind
+  expect-mode: NAME = OCTAL  a file left behind with exactly these permission bits
   expect-dir: NAMES       exactly these names left in the run directory (sorted, blank-separated)
   no-header:              do not check the five start-up lines
 """
@@ -55,7 +60,8 @@ def parse(script_bytes):
     case = {"expect": b"", "status": 0, "args": [], "stdin": None, "stdin_kind": "pipe",
             "files": [], "dirs": [], "expect_files": [], "expect_no_files": [],
             "expect_dir": None, "stderr": b"", "name": None, "script_as": None,
-            "no_args": False, "fsize": None, "stdout_to": None, "header": True}
+            "no_args": False, "fsize": None, "stdout_to": None, "header": True,
+            "fifos": [], "modes": [], "expect_modes": [], "stdout_kind": None}
     for raw in script_bytes.split(b"\n"):
         line = raw.rstrip(b"\r").decode("latin-1")
         if line.strip().lower() == "beginprogram":
@@ -90,6 +96,13 @@ def parse(script_bytes):
             case["files"].append((name, unescape(text), key == "program"))
         elif key == "dir":
             case["dirs"].append(value)
+        elif key == "fifo":
+            case["fifos"].append(value)
+        elif key in ("mode", "expect-mode"):
+            name, text = name_and_text(value)
+            case["modes" if key == "mode" else "expect_modes"].append((name, int(text, 8)))
+        elif key == "stdout-kind":
+            case["stdout_kind"] = value
         elif key == "limit-fsize":
             case["fsize"] = int(value)
         elif key == "stdout-to":
@@ -130,6 +143,10 @@ def run(talvero, script_path):
                 f.write(text)
             if runnable:
                 os.chmod(path, 0o755)
+        for name in case["fifos"]:
+            os.mkfifo(os.path.join(work, name))
+        for name, mode in case["modes"]:
+            os.chmod(os.path.join(work, name), mode)
         first = case["name"] if case["name"] is not None else base
         argv = [talvero] if case["no_args"] else [talvero, first] + case["args"]
         if case["no_args"]:
@@ -146,15 +163,26 @@ def run(talvero, script_path):
             stdin = subprocess.PIPE
 
         def limits():
+            if case["stdin_kind"] == "closed":
+                os.close(0)
             if case["fsize"] is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (case["fsize"], case["fsize"]))
 
         out_path = case["stdout_to"] or os.path.join(tempfile.gettempdir(),
                                                      "talvero-out-%d" % os.getpid())
+        if case["stdout_kind"] == "closed-pipe":
+            out_path = os.devnull
+            case["stdout_to"] = out_path  # nothing to check: nobody reads the pipe
         with open(out_path, "wb") as out:
+            if case["stdout_kind"] == "closed-pipe":
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                out = os.fdopen(write_end, "wb")
             proc = subprocess.Popen(argv, cwd=work, stdin=stdin, stdout=out,
                                     stderr=subprocess.PIPE, preexec_fn=limits,
                                     start_new_session=True)
+            if case["stdout_kind"] == "closed-pipe":
+                out.close()
             try:
                 _, err = proc.communicate(
                     input=case["stdin"] if stdin == subprocess.PIPE else None, timeout=60)
@@ -193,6 +221,12 @@ def run(talvero, script_path):
                     got = f.read()
                 if got != text:
                     failures.append("file %s holds %r, expected %r" % (name, got, text))
+        for name, mode in case["expect_modes"]:
+            path = os.path.join(work, name)
+            got = os.stat(path).st_mode & 0o7777 if os.path.exists(path) else None
+            if got != mode:
+                failures.append("file %s has mode %s, expected %o" % (
+                    name, "none" if got is None else "%o" % got, mode))
         for name in case["expect_no_files"]:
             if os.path.lexists(os.path.join(work, name)):
                 failures.append("file %s left behind" % name)
