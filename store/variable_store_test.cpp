@@ -2,6 +2,8 @@
 #include "store/variable_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,11 @@ class StoreTest : public testing::Test {
     }
     static void put(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
+    }
+    static size_t open_descriptors() {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+        return n;
     }
     static std::vector<std::string> listing() {
         std::vector<std::string> names;
@@ -115,6 +122,69 @@ TEST_F(StoreTest, DirectoryInTheWayIsAWriteError) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
+}
+
+TEST_F(StoreTest, FailedWriteClosesItsDescriptor) {
+    // A real write failure: the file-size limit, with SIGXFSZ ignored as the interpreter has it.
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    ValueWriter small_value = store_.create_value("small.var");  // the store's own files open
+    small_value.write_line("1");
+    ASSERT_TRUE(small_value.close());
+    struct rlimit small = {100, old_limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStdout();
+    const size_t before = open_descriptors();
+    {
+        ValueWriter w = store_.create_value("big.var");
+        for (int i = 0; i < 100; ++i) w.write_line("a line longer than the limit allows in all");
+        EXPECT_FALSE(w.close());
+        EXPECT_EQ(open_descriptors(), before);  // before the writer goes, close() closed it
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR WRITING VARIABLE FILE \"big.var\"!\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"small.var"});
+}
+
+TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
+    put("total.var", "old\r\n");
+    chmod("total.var", 0444);
+    testing::internal::CaptureStdout();
+    ValueWriter w = store_.create_value("total.var");
+    EXPECT_FALSE(w.created());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    w.write_line("new");
+    EXPECT_FALSE(w.close());  // reported once, at the creation
+    EXPECT_EQ(contents("total.var"), "old\r\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
+}
+
+// The listing the store keeps for the run against what another writer does meanwhile, more
+// changes included than the system keeps notices of.
+TEST_F(StoreTest, CaseVariantsWrittenByOthersAfterTheListingAreFound) {
+    ValueWriter first = store_.create_value("first.var");
+    first.write_line("1");
+    ASSERT_TRUE(first.close());
+    const std::pair<int, const char*> rounds[] = {{10, "TOTAL.VAR"}, {20000, "Total.Var"}};
+    for (const auto& [others, variant] : rounds) {
+        for (int i = 0; i < others; ++i) put("other" + std::to_string(i) + ".var", "");
+        fs::remove_all("TOTAL.VAR");
+        put(variant, "from another writer\n");
+        LineBuffer buf;
+        ASSERT_TRUE(store_.read_first_line("total.var", buf)) << variant;
+        EXPECT_EQ(buf.view(), "from another writer");
+        ValueWriter w = store_.create_value("total.var");
+        w.write_line("mine");
+        ASSERT_TRUE(w.close());
+        EXPECT_EQ(contents(variant), "mine\r\n");
+        EXPECT_FALSE(fs::exists("total.var"));
+        fs::remove(variant);
+    }
+    LineBuffer buf;
+    EXPECT_FALSE(store_.read_first_line("total.var", buf));  // removed by another: gone
 }
 
 }  // namespace

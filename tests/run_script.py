@@ -17,7 +17,6 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   script-as: FILE         copy the script into the run directory under this name
   stdin: TEXT             (esc) appended to standard input; "stdin-kind: file" makes it a file,
                           otherwise it is a pipe; without stdin lines input is empty
-  stdin-kind: closed      standard input closed, not even /dev/null
   file: NAME = TEXT       (esc) a file written before the run ("file: NAME =" for an empty one)
   program: NAME = TEXT    (esc) a file written before the run, with its run bit set
   dir: NAME               a directory made before the run
@@ -163,8 +162,6 @@ def run(talvero, script_path):
             stdin = subprocess.PIPE
 
         def limits():
-            if case["stdin_kind"] == "closed":
-                os.close(0)
             if case["fsize"] is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (case["fsize"], case["fsize"]))
 

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""talvero on a hostile machine: closed standard descriptors, and signals while a value is written.
+
+Usage: hostile_test.py TALVERO
+
+- A run started with standard input, output or error closed: the script must not take their
+  place, so userinput reads nothing and the script runs on unmoved (it is larger than the
+  reader's buffer, so a keyboard read from it would show).
+- SIGINT, SIGTERM or SIGHUP while a value is being written: the process ends by the signal,
+  the temporary file is gone and the variable holds a whole value.
+- SIGKILL while a value is being written leaves the temporary file, named by the writer's
+  process id; the next run that writes that value removes it, and never a living writer's.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from report import report
+
+FILLER = "  a comment line that only takes room in the script, number %05d\r\n"
+
+
+def big_script():
+    lines = ["beginprogram\r\n", "userinput\r\n", "typed\r\n", "commentary\r\n"]
+    lines += [FILLER % i for i in range(1500)]  # well past 64 KiB
+    lines += ["endcommentary\r\n", "variable\r\n", "after\r\n", "ok\r\n", "endvariable\r\n",
+              "endprogram\r\n"]
+    return "".join(lines).encode()
+
+
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run_with_closed(talvero, closed):
+    """Failures of one run with the descriptors in closed shut."""
+    with tempfile.TemporaryDirectory(prefix="talvero-hostile-") as work:
+        with open(os.path.join(work, "big.TVR"), "wb") as f:
+            f.write(big_script())
+
+        def shut():
+            for fd in closed:
+                os.close(fd)
+
+        proc = subprocess.run([talvero, "big", "/keep"], cwd=work, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              preexec_fn=shut, timeout=60)
+        failures = []
+        label = "closed %s:" % ",".join(str(fd) for fd in closed)
+        if proc.returncode != 0:
+            failures.append("%s exit status %d" % (label, proc.returncode))
+        for name, value in (("typed.var", b"\r\n"), ("after.var", b"ok\r\n")):
+            path = os.path.join(work, name)
+            got = contents(path) if os.path.exists(path) else None
+            if got != value:
+                failures.append("%s %s holds %r, expected %r" % (label, name, got, value))
+        return failures
+
+
+def writer_script(work, passes):
+    """A script that writes a large value to big.var over and over."""
+    value = ["line %05d of a large value, long enough to take a while to write\r\n" % i
+             for i in range(3000)]
+    with open(os.path.join(work, "w.TVR"), "wb") as f:
+        f.write(("beginprogram\r\ndo\r\n%d\r\nvariable\r\nbig\r\n" % passes).encode())
+        f.write("".join(value).encode())
+        f.write(b"endvariable\r\ndoend\r\nendprogram\r\n")
+    return "".join(value).encode()
+
+
+def temporaries(work):
+    return sorted(n for n in os.listdir(work) if n.startswith(".big.var."))
+
+
+def stop_while_writing(talvero, work):
+    """A writer stopped while its temporary file exists, or None when none could be caught."""
+    def default_signals():
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(sig, signal.SIG_DFL)
+
+    proc = subprocess.Popen([talvero, "w", "/keep"], cwd=work, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, preexec_fn=default_signals)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if temporaries(work):
+            proc.send_signal(signal.SIGSTOP)
+            if temporaries(work):
+                return proc  # stopped in the middle of a write
+            proc.send_signal(signal.SIGCONT)
+        time.sleep(0.001)
+    proc.kill()
+    proc.wait()
+    return None
+
+
+def end_by_signal(talvero, sig):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="talvero-signal-") as work:
+        value = writer_script(work, 1000000)
+        with open(os.path.join(work, "big.var"), "wb") as f:
+            f.write(b"old\r\n")
+        proc = stop_while_writing(talvero, work)
+        if proc is None:
+            return ["%s: no write was caught" % sig.name]
+        proc.send_signal(sig)
+        proc.send_signal(signal.SIGCONT)
+        status = proc.wait(timeout=30)
+        if status != -sig:
+            failures.append("%s: exit status %d, expected %d" % (sig.name, status, -sig))
+        if temporaries(work):
+            failures.append("%s: left %s" % (sig.name, temporaries(work)))
+        if contents(os.path.join(work, "big.var")) not in (b"old\r\n", value):
+            failures.append("%s: big.var holds no whole value" % sig.name)
+    return failures
+
+
+def leftovers_removed(talvero):
+    """A killed writer's leftover goes at the next write of its value; a living writer's stays."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="talvero-leftover-") as work:
+        writer_script(work, 1000000)
+        proc = stop_while_writing(talvero, work)
+        if proc is None:
+            return ["SIGKILL: no write was caught"]
+        proc.kill()
+        proc.wait()
+        dead = ".big.var.%d" % proc.pid
+        if temporaries(work) != [dead]:
+            return ["SIGKILL left %s, expected %s" % (temporaries(work), [dead])]
+        sleeper = subprocess.Popen(["sleep", "60"])
+        try:
+            living = ".big.var.%d" % sleeper.pid
+            open(os.path.join(work, living), "wb").close()
+            with open(os.path.join(work, "once.TVR"), "wb") as f:
+                f.write(b"beginprogram\r\nvariable\r\nbig\r\nnew\r\nendvariable\r\nendprogram\r\n")
+            proc = subprocess.run([talvero, "once", "/keep"], cwd=work, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=60)
+            if proc.returncode != 0:
+                failures.append("next run: exit status %d" % proc.returncode)
+            if temporaries(work) != [living]:
+                failures.append("after the next run: %s, expected %s" % (temporaries(work),
+                                                                         [living]))
+            if contents(os.path.join(work, "big.var")) != b"new\r\n":
+                failures.append("the next run did not write big.var")
+        finally:
+            sleeper.kill()
+            sleeper.wait()
+    return failures
+
+
+def main():
+    talvero = os.path.abspath(sys.argv[1])
+    checks = [lambda: run_with_closed(talvero, [0]),
+              lambda: run_with_closed(talvero, [1]),
+              lambda: run_with_closed(talvero, [0, 1, 2])]
+    checks += [lambda sig=sig: end_by_signal(talvero, sig)
+               for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
+    checks.append(lambda: leftovers_removed(talvero))
+    failures = []
+    passed = 0
+    for check in checks:
+        found = check()
+        failures += found
+        passed += not found
+    return report(failures, passed, len(checks))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
