@@ -35,7 +35,7 @@ FileTarget file_target(const std::string& path, const FileWriter& writer);
 // The temporary file's name holds the writer's process id, so a leftover of a writer that
 // died can be told from one still being written. Creates it for target, with the permission
 // bits mode (0: those of a new file); -1 when it cannot be created. While it exists, SIGINT,
-// SIGTERM or SIGHUP removes it before the signal ends the process.
+// SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
 int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
                      std::string& temp_name);
 bool file_write(int handle, const char* data, size_t size);

@@ -80,7 +80,9 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
 const char* process_signal_name(int signal, char (&buffer)[32]) {
     if (const char* abbreviation = sigabbrev_np(signal)) {
         std::snprintf(buffer, sizeof buffer, "SIG%s", abbreviation);
-    } else if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    } else if (signal == SIGRTMIN) {
+        std::snprintf(buffer, sizeof buffer, "SIGRTMIN");
+    } else if (signal > SIGRTMIN && signal <= SIGRTMAX) {
         std::snprintf(buffer, sizeof buffer, "SIGRTMIN+%d", signal - SIGRTMIN);
     } else {
         std::snprintf(buffer, sizeof buffer, "SIG%d", signal);
