@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 
 #include "platform/files.h"
@@ -148,6 +149,7 @@ int file_create_temp(const std::string& target, unsigned mode, const FileWriter&
     if (name.size() >= sizeof pending_temp) return -1;
     name.copy(pending_temp, name.size());
     pending_temp[name.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the flag
     temp_pending = 1;  // before the create, so no signal falls between the two
     int fd = create_exclusive(pending_temp, mode);
     if (fd < 0 && errno == EEXIST) {
