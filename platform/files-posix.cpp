@@ -32,8 +32,8 @@ long file_read(int handle, char* buffer, size_t size) {
         ssize_t n = ::read(handle, buffer, size);
         if (n >= 0) return static_cast<long>(n);
         if (errno == EAGAIN) {
-            // The flag of the open, cleared only on the rare file system that heeds it for a
-            // regular file, so the common read costs no extra call.
+            // O_NONBLOCK of the open changes nothing for a regular file on most file systems;
+            // it is cleared where one heeds it, so the common read costs no extra call.
             int flags = ::fcntl(handle, F_GETFL);
             if (flags < 0 || (flags & O_NONBLOCK) == 0) return -1;
             if (::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
