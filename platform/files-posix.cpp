@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -330,11 +331,34 @@ void DirectoryListing::forget() {
     leftovers_.clear();
 }
 
+// Network and user-space file systems notify only of this machine's changes, so a listing
+// there would miss another host's files: such a directory is scanned at every look-up.
+static bool notices_cover_all_changes() {
+    struct statfs fs;
+    if (::statfs(".", &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFE534D42:  // SMB2
+        case 0xFF534D42:  // CIFS
+        case 0x65735546:  // FUSE
+        case 0x01021997:  // 9P
+        case 0x00C36400:  // Ceph
+        case 0x5346414F:  // AFS
+        case 0x73757245:  // Coda
+        case 0x7461636F:  // OCFS2
+        case 0x01161970:  // GFS2
+            return false;
+        default:
+            return true;
+    }
+}
+
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
 void DirectoryListing::load() {
     forget();
-    notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices_cover_all_changes()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     if (notices_ >= 0 && ::inotify_add_watch(notices_, ".", changes) < 0) {

@@ -72,7 +72,8 @@ void delete_files_with_extension(const char* ext);
 
 // The names of the current directory for case-insensitive look-ups: read once, then kept
 // current from the system's notices of changes, so a look-up costs no scan of the directory.
-// Where no notices can be had, every look-up scans, as find_case_variant does.
+// Where no notices can be had, or they would not cover other hosts' changes (a network file
+// system), every look-up scans, as find_case_variant does.
 class DirectoryListing {
   public:
     DirectoryListing() = default;
