@@ -5,6 +5,7 @@
 #include "cmd/options.h"
 #include "core/interpreter.h"
 #include "core/version.h"
+#include "diag/checker.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -24,8 +25,13 @@ int main(int argc, char** argv) {
         case Action::run:
             break;
     }
-    static Interpreter interpreter;  // static: its buffers stay off the stack
-    int status = interpreter.run(cl.options);
+    int status = 0;
+    if (cl.options.check) {
+        status = check_script(cl.options);
+    } else {
+        static Interpreter interpreter;  // static: its buffers stay off the stack
+        status = interpreter.run(cl.options);
+    }
     if (!cl.name_given) {  // after the run, so no screen clear wipes it away
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);

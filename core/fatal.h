@@ -17,3 +17,8 @@ enum class Next {
 // with status 1 and nothing after it runs.
 Next fatal_exit(std::string_view message);
 Next fatal_exit(std::initializer_list<std::string_view> parts);
+
+// A watcher sees each fatal message, after it is written: how a trace shows where the run
+// failed. Set by the run that wants it, and cleared (nullptr) when that run ends.
+using FatalWatcher = void (*)(std::string_view message, void* context);
+void watch_fatal(FatalWatcher watcher, void* context);

@@ -22,6 +22,7 @@ Next Interpreter::start_up() {
     if (!options.no_clear) console_clear();
     ScriptFile file = locate_script(options.script_arg);
     script_name = file.shown;
+    if (options.trace) tracer.open(file.path, script_name);
     output_write(banner);
     output_write("Interpreting ");
     output_write(script_name);
@@ -48,6 +49,7 @@ Next Interpreter::start_up() {
 // One turn of the main loop: the chain of tests, in its fixed order. A handler that goes on
 // to the next test leaves its keyword in cmd_line, which no later test matches.
 Next Interpreter::turn() {
+    if (options.trace) tracer.turn(script);
     if (!script.require_line(cmd_line, trim_lower, "ENDPROGRAM command not found!\n")) {
         return Next::abort;
     }
@@ -93,6 +95,7 @@ int Interpreter::run(const RunOptions& run_options) {
     Next next = start_up();
     while (next == Next::loop_head && output_error() == 0) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
+    if (options.trace) tracer.close();
     output_flush();
     values.reset();  // what the run learnt of the directory goes with it
     if (output_error() != 0) return report_output_error();

@@ -8,6 +8,7 @@
 #include "core/line_buffer.h"
 #include "core/run_options.h"
 #include "core/script_reader.h"
+#include "diag/trace.h"
 #include "flow/loop_stack.h"
 #include "store/system_command.h"
 #include "store/variable_store.h"
@@ -35,6 +36,7 @@ class Interpreter {
     LoopStack loops;
     ParameterTable parameters;
     VariableStore values;
+    Tracer tracer;  // idle unless the options ask for a trace
 
   private:
     Next start_up();

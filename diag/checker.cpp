@@ -1,0 +1,302 @@
+// The checker: one walk of the script with the run's own reading rules, and the goto searches.
+#include "diag/checker.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/script_lookup.h"
+#include "diag/findings.h"
+#include "diag/goto_resolver.h"
+#include "diag/line_hints.h"
+#include "diag/script_walker.h"
+#include "platform/charset.h"
+#include "platform/files.h"
+#include "platform/output.h"
+
+namespace {
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+class Checker {
+  public:
+    Checker(const ScriptFile& file, bool hint_codepage)
+        : file_(file), findings_(file.shown), hint_codepage_(hint_codepage) {}
+    // False when the script cannot be read.
+    bool run();
+    const Findings& findings() const { return findings_; }
+
+  private:
+    void check_read(const WalkRead& r);
+    void check_bytes(const WalkRead& r);
+    void check_command(const WalkRead& r);
+    void check_idle_line(const WalkRead& r);
+    void check_block_end(const WalkRead& r, std::string_view end, const char* block);
+    void check_operand(const WalkRead& r);
+    void check_goto(const WalkRead& r);
+    void check_program(const WalkRead& r);
+    void start_program();
+    bool settle(const WalkState& state, Finding& settled);
+    void settle_early();
+    void warn(int64_t line, std::string message) { findings_.add(line, false, std::move(message)); }
+    void error(int64_t line, std::string message) { findings_.add(line, true, std::move(message)); }
+
+    const ScriptFile& file_;
+    Findings findings_;
+    bool hint_codepage_;
+    ScriptWalker walker_;
+    GotoResolver gotos_;
+    std::unique_ptr<ScriptWalker> lookahead_;
+    bool settled_ = false;  // the end of the current command is already reported
+};
+
+bool Checker::run() {
+    if (!walker_.open(file_.path.c_str())) return false;
+    findings_.hold();  // a missing beginprogram is reported at line 1, before all else
+    WalkRead r;
+    while (walker_.next(r)) {
+        check_read(r);
+        if (r.part == Part::preamble && walker_.state().expect == Part::command) start_program();
+        if (findings_.full() && !settled_) settle_early();
+    }
+    Finding settled;
+    if (!settled_ && settle(walker_.state(), settled)) {
+        findings_.release(&settled);
+    } else {
+        findings_.release();
+    }
+    return true;
+}
+
+void Checker::start_program() {
+    findings_.release();
+    gotos_.open(file_.path.c_str(), walker_.program_start(), walker_.state());
+}
+
+// The finding the end of the script makes at the command it stands in, if any.
+bool Checker::settle(const WalkState& s, Finding& f) {
+    std::string cut = cut_off_message(s);
+    if (s.expect == Part::preamble) {
+        f = Finding{1, true, cut};
+    } else if (!cut.empty()) {
+        f = Finding{s.command_line, true, cut};
+    } else if (s.expect != Part::command) {
+        return false;
+    } else if (!s.any_command) {
+        f = Finding{s.start_line, true, "ENDPROGRAM command not found!"};
+    } else if (!s.ended) {
+        f = Finding{s.command_line, false,
+                    "no endprogram or exitprogram after this command: a run that reads on to "
+                    "the end fails with ENDPROGRAM command not found!"};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Too much is held: the rest of the current command is walked ahead, to know now whether the
+// end of the script cuts it off, or whether it is the last command.
+void Checker::settle_early() {
+    if (!lookahead_) {
+        lookahead_ = std::make_unique<ScriptWalker>();
+        lookahead_->open(file_.path.c_str());
+    }
+    lookahead_->restart(walker_.position(), walker_.state());
+    WalkRead r;
+    bool another = false;
+    while (!another && lookahead_->next(r)) another = r.new_command;
+    Finding settled;
+    if (!another && settle(lookahead_->state(), settled)) {
+        findings_.release(&settled);
+    } else {
+        findings_.release();
+    }
+    settled_ = true;
+}
+
+void Checker::check_read(const WalkRead& r) {
+    check_bytes(r);
+    if (r.new_command) {
+        findings_.hold();
+        settled_ = false;
+        check_command(r);
+        return;
+    }
+    if (r.blank) return;
+    switch (r.part) {
+        case Part::preamble: {
+            std::string hidden;
+            if (!(r.lowered == "beginprogram") &&
+                visible_text(r.lowered.view(), hidden) == "beginprogram") {
+                warn(r.line, hidden + " keeps \"beginprogram\" from matching");
+            }
+            break;
+        }
+        case Part::display_text:
+            check_block_end(r, "enddisplay", "display");
+            break;
+        case Part::comment_text:
+            check_block_end(r, "endcommentary", "comment");
+            break;
+        case Part::variable_value:
+            check_block_end(r, "endvariable", "variable");
+            break;
+        case Part::first_kind:
+        case Part::second_kind:
+        case Part::comparison:
+            check_operand(r);
+            break;
+        case Part::goto_target:
+            check_goto(r);
+            break;
+        case Part::parameter_count:
+            if (walker_.state().too_many_parameters) {
+                error(walker_.state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!");
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Checker::check_bytes(const WalkRead& r) {
+    if (r.first_continuation && r.part != Part::preamble) {
+        warn(r.line,
+             "line of 254 characters or more: it is read in pieces of at most 254 "
+             "characters, each taken as a line of its own");
+    }
+    unsigned char bad = 0;
+    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", bad);
+        warn(r.line, std::string("bytes that are not UTF-8 (") + hex +
+                         " first): the script looks written in a DOS code page; run it with "
+                         "--codepage 437 (or 850)");
+        hint_codepage_ = false;
+    }
+}
+
+void Checker::check_command(const WalkRead& r) {
+    switch (walker_.state().command) {
+        case Command::none:
+        case Command::label:
+            check_idle_line(r);
+            break;
+        case Command::if_condition:
+            if (r.enclosing_if != 0) {
+                warn(r.line, "if inside the body of the if of line " +
+                                 std::to_string(r.enclosing_if) +
+                                 ": when that condition fails, its skip ends at the first endif, "
+                                 "this one's");
+            }
+            break;
+        case Command::system:
+            check_program(r);
+            break;
+        default:
+            break;
+    }
+}
+
+// A command line that does nothing: a near miss of a keyword is a mistake worth a word.
+void Checker::check_idle_line(const WalkRead& r) {
+    std::string_view line = r.lowered.view();
+    std::string_view keyword = keyword_with_text(line);
+    if (!keyword.empty()) {
+        warn(r.line, quoted(line) + " does nothing: " + std::string(keyword) +
+                         " works only alone on its line, with what it takes on the lines after");
+        return;
+    }
+    if (walker_.state().command == Command::label) return;
+    keyword = near_keyword(line);
+    if (!keyword.empty()) {
+        warn(r.line, quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
+        return;
+    }
+    std::string hidden;
+    std::string visible = visible_text(line, hidden);
+    LineBuffer seen;
+    seen.assign(visible);
+    if (!visible.empty() && command_of(seen) != Command::none) {
+        warn(r.line, hidden + " keeps " + quoted(visible) + " from matching");
+    }
+}
+
+void Checker::check_block_end(const WalkRead& r, std::string_view end, const char* block) {
+    if (r.ends_block) return;
+    std::string where = std::string(" the ") + block + " block of line " +
+                        std::to_string(walker_.state().command_line);
+    if (r.lowered == end) {
+        warn(r.line, quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
+                         std::string(end) + " does");
+        return;
+    }
+    std::string hidden;
+    if (visible_text(r.lowered.view(), hidden) == end) {
+        warn(r.line, hidden + " keeps " + quoted(end) + " from ending" + where);
+    }
+}
+
+void Checker::check_operand(const WalkRead& r) {
+    const LineBuffer& l = r.lowered;
+    if (r.part == Part::comparison) {
+        if (l == "equals" || l == "does not equal" || l == "is more than" || l == "is less than") {
+            return;
+        }
+        warn(r.line, "comparison " + quoted(l.view()) +
+                         " means equals: the comparisons are equals, does not equal, is more "
+                         "than and is less than");
+    } else if (!(l == "variable" || l == "return" || l == "value")) {
+        warn(r.line, "operand kind " + quoted(l.view()) +
+                         " means variable: the kinds are variable, return and value");
+    }
+}
+
+void Checker::check_goto(const WalkRead& r) {
+    const int64_t at = walker_.state().command_line;
+    const GotoLanding& landing = gotos_.resolve(r.lowered);
+    if (!landing.found) {
+        error(at, "LABEL " + quoted(r.lowered.view()) + " not found!");
+        return;
+    }
+    const char* block =
+        landing.part == Part::display_text                                             ? "display"
+        : landing.part == Part::comment_text                                           ? "comment"
+        : landing.part == Part::variable_value || landing.part == Part::variable_first ? "variable"
+                                                                                       : nullptr;
+    if (block != nullptr && !landing.ends_block) {
+        warn(at, "goto target " + quoted(r.lowered.view()) + " is line " +
+                     std::to_string(landing.line) + ", inside the " + block + " block of line " +
+                     std::to_string(landing.block_line) +
+                     ": the rest of the block runs as commands");
+    }
+    int64_t loop = walker_.state().loops.innermost();
+    if (loop != 0 && !landing.loops.holds(loop)) {
+        warn(at, "goto leaves the do loop of line " + std::to_string(loop) +
+                     ": the loop stays open, and the next doend run acts on it");
+    }
+}
+
+void Checker::check_program(const WalkRead& r) {
+    std::string found;
+    if (find_case_variant(r.lowered.text, found)) return;
+    warn(r.line, "program file " + quoted(r.lowered.view()) +
+                     " not found in the current directory: the run fails unless it is there "
+                     "by then");
+}
+
+}  // namespace
+
+int check_script(const RunOptions& options) {
+    ScriptFile file = locate_script(options.script_arg);
+    bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
+    auto checker = std::make_unique<Checker>(file, hint_codepage);
+    if (!checker->run()) {
+        std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+        return 2;
+    }
+    output_line(checker->findings().summary());
+    output_flush();
+    if (output_error() != 0) return 2;
+    return checker->findings().errors() > 0 ? 1 : 0;
+}

@@ -1,0 +1,87 @@
+// LineCounter: LFs counted forward from the nearest checkpoint or from the cursor.
+#include "diag/line_counter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+
+constexpr char ctrl_z = '\x1a';
+
+bool LineCounter::open(const char* path) {
+    close();
+    handle_ = file_open_read(path);
+    pos_ = lfs_ = 0;
+    before_ = '\n';
+    buffer_start_ = buffer_len_ = 0;
+    checkpoints_ = 0;
+    spacing_ = 4096;
+    return handle_ >= 0;
+}
+
+void LineCounter::close() {
+    if (handle_ >= 0) file_close(handle_);
+    handle_ = -1;
+}
+
+// Makes the buffer hold the byte at pos; false at the end of the file or on an error.
+bool LineCounter::load(int64_t pos) {
+    if (pos >= buffer_start_ && pos < buffer_start_ + buffer_len_) return true;
+    if (handle_ < 0 || !file_seek(handle_, pos)) return false;
+    long n = file_read(handle_, buffer_, sizeof buffer_);
+    buffer_start_ = pos;
+    buffer_len_ = n > 0 ? n : 0;
+    return buffer_len_ > 0;
+}
+
+void LineCounter::note_checkpoint() {
+    int64_t last = checkpoints_ > 0 ? table_[checkpoints_ - 1].pos : 0;
+    if (pos_ - last < spacing_) return;
+    if (checkpoints_ == checkpoint_capacity) {
+        for (int i = 0; i < checkpoint_capacity / 2; ++i) table_[i] = table_[2 * i + 1];
+        checkpoints_ = checkpoint_capacity / 2;
+        spacing_ *= 2;
+    }
+    table_[checkpoints_++] = Checkpoint{pos_, lfs_, before_};
+}
+
+void LineCounter::move_to(int64_t pos) {
+    if (pos < pos_) {
+        // Back to the last checkpoint at or before pos; the one before the cursor may be far.
+        Checkpoint* end = table_ + checkpoints_;
+        Checkpoint* after = std::upper_bound(
+            table_, end, pos, [](int64_t p, const Checkpoint& c) { return p < c.pos; });
+        Checkpoint start = after == table_ ? Checkpoint{0, 0, '\n'} : *(after - 1);
+        pos_ = start.pos;
+        lfs_ = start.lfs;
+        before_ = start.before;
+    }
+    while (pos_ < pos && load(pos_)) {
+        const char* p = buffer_ + (pos_ - buffer_start_);
+        int64_t n = std::min(pos, buffer_start_ + buffer_len_) - pos_;
+        lfs_ += std::count(p, p + n, '\n');
+        before_ = p[n - 1];
+        pos_ += n;
+        bool tracked = checkpoints_ == 0 || pos_ > table_[checkpoints_ - 1].pos;
+        if (tracked) note_checkpoint();
+    }
+}
+
+int64_t LineCounter::line_of_read_ending(int64_t pos) {
+    move_to(pos);
+    return lfs_ + 1 - (before_ == '\n' ? 1 : 0);
+}
+
+int64_t LineCounter::last_line() {
+    move_to(pos_);
+    for (;;) {
+        if (!load(pos_)) break;
+        const char* p = buffer_ + (pos_ - buffer_start_);
+        int64_t n = buffer_start_ + buffer_len_ - pos_;
+        const char* stop = static_cast<const char*>(std::memchr(p, ctrl_z, n));
+        if (stop != nullptr) n = stop - p;
+        if (n > 0) move_to(pos_ + n);
+        if (stop != nullptr) break;
+    }
+    return pos_ == 0 ? 1 : line_of_read_ending(pos_);
+}

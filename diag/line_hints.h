@@ -1,0 +1,19 @@
+// Line hints: the near misses of keywords that make a line silently do nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The command keyword one letter away from the lowered line (a letter added, dropped,
+// changed, or two neighbours swapped); empty when there is none or the line is one.
+std::string_view near_keyword(std::string_view lowered);
+// The command keyword that begins the lowered line before a blank or tab with more text
+// after it ("goto start:"); empty when there is none.
+std::string_view keyword_with_text(std::string_view lowered);
+// The line without the bytes that do not show (control bytes, a byte-order mark, zero-width
+// and no-break spaces in UTF-8), trimmed and lowered again; first_hidden tells the first
+// such sequence ("a byte-order mark", "byte 0x0C"). Empty when nothing was hidden.
+std::string visible_text(std::string_view lowered, std::string& first_hidden);
+// True when every byte above 0x7F belongs to a well-formed UTF-8 sequence; a sequence cut
+// by the end of a piece of a long line counts as well-formed. bad is the first bad byte.
+bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad);

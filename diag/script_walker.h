@@ -1,0 +1,133 @@
+// ScriptWalker: the script read as the main loop reads it when no jump is taken, line by line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/line_buffer.h"
+#include "core/script_reader.h"
+#include "diag/line_counter.h"
+
+// A position of the script reader, whatever width the reader gives it.
+using ScriptPos = decltype(std::declval<ScriptReader&>().tell());
+
+// What a read is taken as: the part of a command it belongs to.
+enum class Part : uint8_t {
+    preamble,  // before beginprogram, the line beginprogram included
+    command,   // a command line, or a blank line between commands
+    display_text,
+    comment_text,
+    goto_target,
+    do_count,
+    first_kind,
+    first_name,
+    comparison,
+    second_kind,
+    second_name,
+    variable_name,
+    variable_first,
+    variable_value,
+    input_name,
+    pager_name,
+    parameter_count,
+    parameter,
+    selector_name,
+    skipped,  // the body of a condition of two literals that never holds, up to endif
+};
+
+// The command a command line starts, in the order of the main loop's tests.
+enum class Command : uint8_t {
+    none,  // matches no test: the line does nothing
+    commentary,
+    label,
+    go_to,
+    do_loop,
+    display,
+    doend,
+    if_condition,
+    variable,
+    userinput,
+    newscreen,
+    pager,
+    system,
+    end,  // endprogram or exitprogram
+};
+
+Command command_of(const LineBuffer& lowered);
+
+// The do lines open in the text at a point, innermost last; deeper ones are only counted.
+struct OpenLoops {
+    static constexpr int tracked = 32;
+    int depth = 0;
+    int64_t lines[tracked] = {};
+    int64_t innermost() const { return depth > 0 && depth <= tracked ? lines[depth - 1] : 0; }
+    bool holds(int64_t do_line) const;
+};
+
+// Where the walk stands between two reads; small and copied freely.
+struct WalkState {
+    Part expect = Part::preamble;
+    Command command = Command::none;  // the command the last command line started
+    int64_t command_line = 0;
+    int64_t start_line = 0;  // the beginprogram line
+    bool any_command = false;
+    bool ended = false;  // the last command that does something ends the run or jumps
+    bool selector_variable = false;
+    bool too_many_parameters = false;
+    int16_t parameters_left = 0;
+    bool first_literal = false;  // the if's first operand is a value
+    LineBuffer literal;          // ... and this is it
+    LineBuffer comparison;
+    bool constant = false;   // both operands are values, so the outcome is fixed
+    bool holds = false;      // ... and this is it
+    bool skip_open = false;  // inside the lines a failed if would skip
+    int64_t skip_if_line = 0;
+    int64_t previous_line = 0;
+    bool previous_continued = false;
+    OpenLoops loops;
+};
+
+// One read as the walk took it.
+struct WalkRead {
+    LineBuffer text;     // trimmed, letter case kept
+    LineBuffer lowered;  // trimmed and lowered
+    int raw_length = 0;  // characters before the trim, up to a zero byte
+    int64_t line = 0;    // the physical line the read began on
+    Part part = Part::command;
+    bool blank = false;
+    bool continues = false;           // began inside the physical line of the read before
+    bool first_continuation = false;  // and that read began the physical line
+    bool new_command = false;         // a command line
+    bool ends_block = false;          // the end line of a display, comment or variable block
+    int64_t enclosing_if = 0;         // for an if line inside the skip of another: its line
+};
+
+class ScriptWalker {
+  public:
+    bool open(const char* path);
+    // Goes on from pos in the given state, as after a jump.
+    void restart(int64_t pos, const WalkState& state);
+    // The next read; false at the end of the text.
+    bool next(WalkRead& read);
+    const WalkState& state() const { return state_; }
+    int64_t position() { return reader_.tell(); }
+    int64_t program_start() const { return program_start_; }
+    int64_t last_line() { return lines_.last_line(); }
+
+  private:
+    void take(WalkRead& read);
+    void take_command(WalkRead& read);
+    void take_parameter(WalkRead& read);
+    void take_operand(WalkRead& read);
+
+    ScriptReader reader_;
+    LineCounter lines_;
+    WalkState state_;
+    int64_t program_start_ = -1;
+    std::string path_;
+};
+
+// The message of the run that ends inside the command the walk is in; nullptr between
+// commands, and where the run's message depends on files that may not exist.
+std::string cut_off_message(const WalkState& state);
