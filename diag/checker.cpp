@@ -208,17 +208,17 @@ void Checker::check_idle_line(const WalkRead& r) {
         return;
     }
     if (walker_.state().command == Command::label) return;
-    keyword = near_keyword(line);
-    if (!keyword.empty()) {
-        warn(r.line, quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
-        return;
-    }
     std::string hidden;
     std::string visible = visible_text(line, hidden);
     LineBuffer seen;
     seen.assign(visible);
     if (!visible.empty() && command_of(seen) != Command::none) {
         warn(r.line, hidden + " keeps " + quoted(visible) + " from matching");
+        return;
+    }
+    keyword = near_keyword(line);
+    if (!keyword.empty()) {
+        warn(r.line, quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
     }
 }
 

@@ -46,12 +46,12 @@ void LineCounter::note_checkpoint() {
 }
 
 void LineCounter::move_to(int64_t pos) {
-    if (pos < pos_) {
-        // Back to the last checkpoint at or before pos; the one before the cursor may be far.
-        Checkpoint* end = table_ + checkpoints_;
-        Checkpoint* after = std::upper_bound(
-            table_, end, pos, [](int64_t p, const Checkpoint& c) { return p < c.pos; });
-        Checkpoint start = after == table_ ? Checkpoint{0, 0, '\n'} : *(after - 1);
+    // From the last checkpoint at or before pos, unless the cursor is nearer.
+    Checkpoint* end = table_ + checkpoints_;
+    Checkpoint* after = std::upper_bound(table_, end, pos,
+                                         [](int64_t p, const Checkpoint& c) { return p < c.pos; });
+    Checkpoint start = after == table_ ? Checkpoint{0, 0, '\n'} : *(after - 1);
+    if (pos < pos_ || start.pos > pos_) {
         pos_ = start.pos;
         lfs_ = start.lfs;
         before_ = start.before;

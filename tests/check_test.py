@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Tests of talvero --check: a table of small scripts, each with its exact findings and status.
+
+Usage: check_test.py TALVERO
+
+Each case is a script T.TVR in a fresh directory, checked as "talvero --check T" under a UTF-8
+locale; standard output must be exactly the findings and the summary line, standard error
+empty, and the directory unchanged.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+LONG = "y" * 300
+WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
+            "fails with ENDPROGRAM command not found!")
+
+# (name, script, expected findings as (line, "error"|"warning", message), status)
+CASES = [
+    ("clean", "beginprogram\ndisplay\nhi\nenddisplay\nendprogram\n", [], 0),
+    ("no beginprogram", "display\nendprogram\n",
+     [(1, "error", "BEGINPROGRAM not found!")], 1),
+    ("empty script", "", [(1, "error", "BEGINPROGRAM not found!")], 1),
+    ("byte-order mark", "\ufeffbeginprogram\nendprogram\n",
+     [(1, "warning", 'a byte-order mark keeps "beginprogram" from matching'),
+      (1, "error", "BEGINPROGRAM not found!")], 1),
+    ("only beginprogram", "notes\nbeginprogram\n\n",
+     [(2, "error", "ENDPROGRAM command not found!")], 1),
+    ("display cut off", "beginprogram\ndisplay\nEndDisplay\n",
+     [(2, "error", "ENDDISPLAY command not found!"),
+      (3, "warning", '"EndDisplay" does not end the display block of line 2: only '
+                     'lower-case enddisplay does')], 1),
+    ("comment cut off", "beginprogram\nendprogram\ncommentary\nx\n",
+     [(3, "error", "ENDCOMMENTARY not found!")], 1),
+    ("variable name cut off", "beginprogram\nvariable\n\n",
+     [(2, "error", "VARIABLE NAME not found!")], 1),
+    ("variable data cut off", "beginprogram\nvariable\nname\n",
+     [(2, "error", "VARIABLE DATA error!")], 1),
+    ("variable end cut off", "beginprogram\nvariable\nname\nendvariable\nENDVARIABLE\n",
+     [(2, "error", "ENDVARIABLE command not found!"),
+      (5, "warning", '"ENDVARIABLE" does not end the variable block of line 2: only '
+                     'lower-case endvariable does')], 1),
+    ("if kind cut off", "beginprogram\nif\n",
+     [(2, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+    ("if name cut off", "beginprogram\nif\nvalue\n",
+     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+    ("if comparison cut off", "beginprogram\nif\nvalue\n1\n",
+     [(2, "error", "COMPARISON TYPE not found!")], 1),
+    ("if second kind cut off", "beginprogram\n\nif\nvalue\n1\nequals\n",
+     [(3, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+    ("if second name cut off", "beginprogram\nif\nvalue\n1\nequals\nvalue\n",
+     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+    ("goto target cut off", "beginprogram\ngoto\n\n",
+     [(2, "error", "GOTO LABEL not found!")], 1),
+    ("goto label missing", "beginprogram\ngoto\nreslts:\nresults:\nendprogram\n",
+     [(2, "error", 'LABEL "reslts:" not found!')], 1),
+    ("goto label before beginprogram", "start:\nbeginprogram\ngoto\nSTART:\nendprogram\n",
+     [(3, "error", 'LABEL "start:" not found!')], 1),
+    ("goto own target never found", "beginprogram\ngoto\nhere:\nendprogram\n",
+     [(2, "error", 'LABEL "here:" not found!')], 1),
+    ("do count cut off", "beginprogram\ndo\n",
+     [(2, "error", "DO TIMES # not found")], 1),
+    ("userinput name cut off", "beginprogram\nuserinput\n",
+     [(2, "error", "USERINPUT VARIABLE NAME not found!")], 1),
+    ("pager name cut off", "beginprogram\nshowreturns\n",
+     [(2, "error", "VARIABLE/RETURN NAME not found!")], 1),
+    ("system count cut off", "beginprogram\n#tool\n",
+     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+                     'fails unless it is there by then'),
+      (2, "error", "#SYSTEM COMMAND PARAMETERS not found!")], 1),
+    ("system parameters cut off", "beginprogram\n#tool\n2\na\n",
+     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+                     'fails unless it is there by then'),
+      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+    ("system selector at the end", "beginprogram\n#tool\n1\nvariable\n",
+     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+                     'fails unless it is there by then'),
+      (2, "error", 'ERROR ACCESSING VARIABLE ".var"! ')], 1),
+    ("more than 7 parameters", "beginprogram\n#tool\n8\n1\n2\n3\n4\n5\n6\n7\n8\nendprogram\n",
+     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+                     'fails unless it is there by then'),
+      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+    ("condition of literals never holds, no endif",
+     "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\nendprogram\n",
+     [(2, "error", "ENDIF not found!")], 1),
+    # No false errors: a condition that may fail needs no endif when it holds; the body of one
+    # that never holds is skipped, as a run skips it.
+    ("condition that may hold, no endif",
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\n", [], 0),
+    ("dead body not checked",
+     "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\ngoto\nnowhere:\ndisplay\nendif\n"
+     "endprogram\n", [], 0),
+    ("goto resolved forward and back",
+     "beginprogram\nstart:\ngoto\n\n  End:\nstart:\nend:\ngoto\nstart:\n", [], 0),
+    ("comparison and kinds",
+     "beginprogram\nif\nvaraible\nx\nis greater than\nvalue\n1\nendif\nendprogram\n",
+     [(3, "warning", 'operand kind "varaible" means variable: the kinds are variable, return '
+                     'and value'),
+      (5, "warning", 'comparison "is greater than" means equals: the comparisons are equals, '
+                     'does not equal, is more than and is less than')], 0),
+    ("nested if",
+     "beginprogram\nif\nvariable\na\nequals\nvalue\n1\nif\nvariable\nb\nequals\nvalue\n2\n"
+     "endif\nendif\nendprogram\n",
+     [(8, "warning", "if inside the body of the if of line 2: when that condition fails, its "
+                     "skip ends at the first endif, this one's")], 0),
+    ("near keywords",
+     "beginprogram\ndispaly\nend program\ngoto start:\nviewvariable x\nstart:\nendprogram\n",
+     [(2, "warning", '"dispaly" does nothing: did you mean display?'),
+      (3, "warning", '"end program" does nothing: did you mean endprogram?'),
+      (4, "warning", '"goto start:" does nothing: goto works only alone on its line, with '
+                     'what it takes on the lines after'),
+      (5, "warning", '"viewvariable x" does nothing: viewvariable works only alone on its '
+                     'line, with what it takes on the lines after')], 0),
+    ("goto into a display block",
+     "beginprogram\ngoto\ninside:\ndisplay\ninside:\nendprogram\nenddisplay\nendprogram\n",
+     [(2, "warning", 'goto target "inside:" is line 5, inside the display block of line 4: '
+                     'the rest of the block runs as commands')], 0),
+    ("goto into a comment block",
+     "beginprogram\ngoto\nnote:\ncommentary\nnote:\nendcommentary\nendprogram\n",
+     [(2, "warning", 'goto target "note:" is line 5, inside the comment block of line 4: '
+                     'the rest of the block runs as commands')], 0),
+    ("goto leaves a loop",
+     "beginprogram\ndo\n3\ngoto\nout:\ninside:\ndoend\nout:\ndo\n2\ngoto\ninside2:\n"
+     "inside2:\ndoend\nendprogram\n",
+     [(4, "warning", "goto leaves the do loop of line 2: the loop stays open, and the next "
+                     "doend run acts on it")], 0),
+    ("long line", "beginprogram\ndisplay\n" + LONG + "\nenddisplay\nendprogram\n",
+     [(3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+                     "characters, each taken as a line of its own")], 0),
+    ("long line cut off",
+     "beginprogram\ndisplay\n" + LONG + "\n" + LONG + "\n",
+     [(2, "error", "ENDDISPLAY command not found!"),
+      (3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+                     "characters, each taken as a line of its own"),
+      (4, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+                     "characters, each taken as a line of its own")], 1),
+    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n", [(2, "warning", WARN_END)], 0),
+    ("goto last needs no end keyword", "beginprogram\nstart:\ngoto\nstart:\n", [], 0),
+    ("nothing after endprogram counts", "beginprogram\nendprogram\nenddisplay\nfree text\n",
+     [], 0),
+    ("hidden bytes", "beginprogram\n\x0cdisplay\ndisplay\nx\n\u200benddisplay\nenddisplay\n"
+     "endprogram\n",
+     [(2, "warning", 'byte 0x0C keeps "display" from matching'),
+      (5, "warning", 'a zero-width character keeps "enddisplay" from ending the display block '
+                     'of line 3')], 0),
+    ("program file present", "beginprogram\n#Tool\n0\nendprogram\n", [], 0),
+    ("code page hint once", "beginprogram\ndisplay\ncaf\x82\n\xc9\xcd\xbb\nenddisplay\n"
+     "endprogram\n",
+     [(3, "warning", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
+                     "DOS code page; run it with --codepage 437 (or 850)")], 0),
+    ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
+     "enddisplay\nendprogram\n", [], 0),
+]
+
+
+def summary(findings):
+    e = sum(1 for f in findings if f[1] == "error")
+    w = len(findings) - e
+    return "%d error%s, %d warning%s" % (e, "" if e == 1 else "s", w, "" if w == 1 else "s")
+
+
+def listing(work):
+    found = {}
+    for name in sorted(os.listdir(work)):
+        st = os.stat(os.path.join(work, name))
+        found[name] = (st.st_size, st.st_mtime_ns)
+    return found
+
+
+def check(talvero, script, args=(), env_extra=None, files=None):
+    with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
+        with open(os.path.join(work, "T.TVR"), "wb") as f:
+            f.write(script)
+        for name, content in (files or {}).items():
+            with open(os.path.join(work, name), "w") as f:
+                f.write(content)
+            os.chmod(os.path.join(work, name), 0o755)
+        before = listing(work)
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        env.pop("TALVERO_CODEPAGE", None)
+        env.update(env_extra or {})
+        proc = subprocess.run([talvero, "--check", *args], cwd=work, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        return proc, before == listing(work)
+
+
+def encode(script):
+    """A script holding \\uXXXX characters is UTF-8 text; otherwise \\xNN are single bytes."""
+    if any(ord(c) > 0xff for c in script):
+        return script.encode("utf-8")
+    return script.encode("latin-1")
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    talvero = os.path.abspath(sys.argv[1])
+    failures = 0
+    for name, script, findings, status in CASES:
+        files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None
+        proc, unchanged = check(talvero, encode(script), ["T"], files=files)
+        want = "".join("T.TVR:%d: %s: %s\n" % f for f in findings) + summary(findings) + "\n"
+        got = proc.stdout.decode("latin-1")
+        problems = []
+        if got != want:
+            problems.append("--- expected\n%s--- got\n%s" % (want, got))
+        if proc.returncode != status:
+            problems.append("status %d, expected %d" % (proc.returncode, status))
+        if proc.stderr:
+            problems.append("standard error %r" % proc.stderr)
+        if not unchanged:
+            problems.append("the directory changed")
+        if problems:
+            failures += 1
+            print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
+    failures += check_statuses(talvero)
+    failures += check_runs_nothing(talvero)
+    print("%d failed" % failures)
+    return 1 if failures else 0
+
+
+def check_statuses(talvero):
+    """A script that cannot be found or read: status 2, a message on standard error."""
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
+        os.mkdir(os.path.join(work, "dir.TVR"))
+        for name in ("missing", "dir"):
+            proc = subprocess.run([talvero, "--check", name], cwd=work, capture_output=True)
+            want = b"talvero: cannot read %s.TVR\n" % name.encode()
+            if proc.returncode != 2 or proc.stdout or proc.stderr != want:
+                failures += 1
+                print("FAIL status 2 for %s: %d %r %r" % (name, proc.returncode, proc.stdout,
+                                                          proc.stderr))
+    # The code-page hint needs a UTF-8 locale and no code page given.
+    for env in ({"LC_ALL": "C"}, {"TALVERO_CODEPAGE": "437"}):
+        proc, _ = check(talvero, b"beginprogram\ndisplay\n\x82\nenddisplay\nendprogram\n",
+                        ["T"], env_extra=env)
+        if proc.stdout != b"0 errors, 0 warnings\n" or proc.returncode != 0:
+            failures += 1
+            print("FAIL no code-page hint under %s: %r" % (env, proc.stdout))
+    return failures
+
+
+def check_runs_nothing(talvero):
+    """Every command that would clear, show, read or write is in the script; none of it runs."""
+    script = (b"beginprogram\nnewscreen\ndisplay\nshown\nenddisplay\nvariable\nv\n1\nendvariable\n"
+              b"userinput\nu\nviewvariable\nmissing\n#mark\n0\nif\nvalue\n1\nequals\nvalue\n1\n"
+              b"endif\nendprogram\n")
+    mark = "#!/bin/sh\ntouch started\n"
+    proc, unchanged = check(talvero, script, ["T", "/keep"], files={"#mark": mark})
+    if proc.stdout == b"0 errors, 0 warnings\n" and proc.returncode == 0 and unchanged:
+        return 0
+    print("FAIL runs nothing: %r, status %d, unchanged %s" % (proc.stdout, proc.returncode,
+                                                               unchanged))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
