@@ -16,6 +16,9 @@ LONG = "y" * 300
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
 
+MANY = [(n, "warning", '"EndDisplay" does not end the display block of line 2: only lower-case '
+                       'enddisplay does') for n in range(3, 303)]
+
 # (name, script, expected findings as (line, "error"|"warning", message), status)
 CASES = [
     ("clean", "beginprogram\ndisplay\nhi\nenddisplay\nendprogram\n", [], 0),
@@ -149,6 +152,15 @@ CASES = [
      "endprogram\n",
      [(3, "warning", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
                      "DOS code page; run it with --codepage 437 (or 850)")], 0),
+    # More findings than are held back while a command may still be cut off: the command's end
+    # is then settled by reading ahead, and the order stays that of the lines.
+    ("many findings, block cut off", "beginprogram\ndisplay\n" + "EndDisplay\n" * 300,
+     [(2, "error", "ENDDISPLAY command not found!")] + MANY, 1),
+    ("many findings, block ended",
+     "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\nendprogram\n", MANY, 0),
+    ("many findings, last command",
+     "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\n",
+     [(2, "warning", WARN_END)] + MANY, 0),
     ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
      "enddisplay\nendprogram\n", [], 0),
 ]
