@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The checker finds no error in any script that runs to its end: the examples, and every test
-script whose expected status is 0. Each is checked in a directory set up as its run is.
+script whose expected status is 0. Each is checked in a directory set up as its run is. And the
+other way round: every test script in which the checker finds an error fails when it is run,
+at that error's line or before it, as its trace shows.
 
 Usage: check_corpus_test.py TALVERO REPOSITORY
 """
@@ -15,18 +17,30 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_script import parse  # noqa: E402
 
 
-def scripts(repo):
-    for path in sorted(glob.glob(os.path.join(repo, "examples", "*.TVR"))):
+def traced_failure(talvero, work, name, case):
+    """The line of the error that ends the traced run, or None when the run ends well."""
+    stdin = case["stdin"] or b""
+    proc = subprocess.run([talvero, "--no-clear", "--trace", name] + case["args"], cwd=work,
+                          input=stdin, capture_output=True, timeout=60)
+    last = proc.stderr.decode("latin-1").splitlines()[-1:]
+    if proc.returncode != 1 or not last or ": error: " not in last[0]:
+        return None
+    return int(last[0].split(":")[1]) if last[0].split(":")[1].isdigit() else 0
+
+
+def scripts(repo, wanted=0):
+    examples = glob.glob(os.path.join(repo, "examples", "*.TVR")) if wanted == 0 else []
+    for path in sorted(examples):
         yield path, None
     for path in sorted(glob.glob(os.path.join(repo, "tests", "scripts", "**", "*.TVR"),
                                  recursive=True)):
         with open(path, "rb") as f:
             case = parse(f.read())
-        if case["status"] == 0:
+        if case["status"] == wanted:
             yield path, case
 
 
-def check(talvero, path, case):
+def check(talvero, path, case, run_too=False):
     with tempfile.TemporaryDirectory(prefix="talvero-corpus-") as work:
         base = os.path.splitext(os.path.basename(path))[0]
         if case is None:  # an example: its directory as it is
@@ -45,6 +59,8 @@ def check(talvero, path, case):
         proc = subprocess.run([talvero, "--check", name], cwd=work, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=60)
         errors = [l for l in proc.stdout.decode("latin-1").splitlines() if ": error: " in l]
+        if run_too and errors:
+            return traced_failure(talvero, work, name, case), errors
         return proc.returncode, errors, proc.stdout.decode("latin-1").splitlines()[-1:]
 
 
@@ -59,6 +75,19 @@ def main():
         if status != 0 or errors:
             failures += 1
             print("FAIL %s: status %d\n  %s" % (path, status, "\n  ".join(errors or last)))
+    for path, case in scripts(sys.argv[2], wanted=1):
+        if case["no_args"]:
+            continue
+        result = check(talvero, path, case, run_too=True)
+        if len(result) == 3:
+            continue  # no error found: the failure depends on files or on the run's path
+        failed_at, errors = result
+        checked += 1
+        first = int(errors[0].split(":")[1])
+        if failed_at is None or failed_at > first:
+            failures += 1
+            print("FAIL %s: the checker reports\n  %s\nbut the run fails at %s" % (
+                path, errors[0], failed_at))
     print("%d scripts checked, %d failed" % (checked, failures))
     return 1 if failures or checked == 0 else 0
 
