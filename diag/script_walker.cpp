@@ -211,14 +211,15 @@ void ScriptWalker::take_operand(WalkRead& read) {
             s.constant = s.first_literal && read.lowered == "value";
             s.expect = Part::second_name;
             break;
-        default:
-            s.holds = s.constant && literals_hold(s.literal, s.comparison, read.lowered);
-            s.expect = s.constant && !s.holds ? Part::skipped : Part::command;
+        default: {  // the second name, the last line of the command
+            bool never_holds = s.constant && !literals_hold(s.literal, s.comparison, read.lowered);
+            s.expect = never_holds ? Part::skipped : Part::command;
             if (!s.constant) {
                 s.skip_open = true;
                 s.skip_if_line = s.command_line;
             }
             break;
+        }
     }
 }
 

@@ -80,7 +80,6 @@ struct WalkState {
     LineBuffer literal;          // ... and this is it
     LineBuffer comparison;
     bool constant = false;   // both operands are values, so the outcome is fixed
-    bool holds = false;      // ... and this is it
     bool skip_open = false;  // inside the lines a failed if would skip
     int64_t skip_if_line = 0;
     int64_t previous_line = 0;
@@ -103,6 +102,9 @@ struct WalkRead {
     int64_t enclosing_if = 0;         // for an if line inside the skip of another: its line
 };
 
+// Reads with a ScriptReader of its own, by the run's rules: require_line's blank skipping where
+// the command's handler uses it, a block's lines as text, a parameter's selector name taken
+// blank or not. Every read is classified, and its physical line counted from its position.
 class ScriptWalker {
   public:
     bool open(const char* path);
@@ -113,7 +115,6 @@ class ScriptWalker {
     const WalkState& state() const { return state_; }
     int64_t position() { return reader_.tell(); }
     int64_t program_start() const { return program_start_; }
-    int64_t last_line() { return lines_.last_line(); }
 
   private:
     void take(WalkRead& read);
@@ -128,6 +129,6 @@ class ScriptWalker {
     std::string path_;
 };
 
-// The message of the run that ends inside the command the walk is in; nullptr between
-// commands, and where the run's message depends on files that may not exist.
+// The message of a run that ends inside the command the walk stands in; empty between
+// commands, and after a parameter count the run refuses at once.
 std::string cut_off_message(const WalkState& state);
