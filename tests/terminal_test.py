@@ -91,7 +91,17 @@ def main():
               repr(out))
         passed += 1 if len(failures) == before else 0
 
-    return report(failures, passed, 3)
+        # The checker runs nothing of the script, newscreen included, and no start-up clear.
+        before = len(failures)
+        rows = screen_after(talvero + " --check clear", work)
+        check("--check: nothing cleared", "junk30" in rows, failures, repr(rows[1:4]))
+        check("--check: no banner", not any(r.startswith("T.A.L.V.E.R.O.") for r in rows),
+              failures)
+        check("--check: the summary shown", "0 errors, 0 warnings" in rows, failures,
+              repr(rows))
+        passed += 1 if len(failures) == before else 0
+
+    return report(failures, passed, 4)
 
 
 if __name__ == "__main__":
