@@ -279,7 +279,7 @@ void Checker::check_goto(const WalkRead& r) {
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
-    if (find_case_variant(r.lowered.text, found)) return;
+    if (find_case_path(r.lowered.text, found)) return;  // the look-up a run makes
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");
