@@ -78,6 +78,8 @@ bool Checker::settle(const WalkState& s, Finding& f) {
     std::string cut = cut_off_message(s);
     if (s.expect == Part::preamble) {
         f = Finding{1, true, cut};
+    } else if (s.unreached) {
+        return false;
     } else if (!cut.empty()) {
         f = Finding{s.command_line, true, cut};
     } else if (s.expect != Part::command) {
@@ -116,6 +118,7 @@ void Checker::settle_early() {
 
 void Checker::check_read(const WalkRead& r) {
     check_bytes(r);
+    if (r.unreached) return;
     if (r.new_command) {
         findings_.hold();
         settled_ = false;
@@ -160,7 +163,7 @@ void Checker::check_read(const WalkRead& r) {
 }
 
 void Checker::check_bytes(const WalkRead& r) {
-    if (r.first_continuation && r.part != Part::preamble) {
+    if (r.first_continuation && r.part != Part::preamble && !r.unreached) {
         warn(r.line,
              "line of 254 characters or more: it is read in pieces of at most 254 "
              "characters, each taken as a line of its own");

@@ -62,6 +62,7 @@ bool ScriptWalker::next(WalkRead& read) {
     read.new_command = false;
     read.ends_block = false;
     read.enclosing_if = 0;
+    read.unreached = state_.unreached;
     // A failed condition skips every line up to the first one that reads endif, whatever
     // command it belongs to.
     if (state_.skip_open && read.lowered == "endif") state_.skip_open = false;
@@ -100,6 +101,9 @@ void ScriptWalker::take(WalkRead& read) {
             if (read.ends_block) s.expect = Part::command;
             break;
         case Part::goto_target:
+            if (!read.blank) s.unreached = true;
+            after_required(s, read, Part::command);
+            break;
         case Part::do_count:
         case Part::input_name:
         case Part::pager_name:
@@ -135,11 +139,17 @@ void ScriptWalker::take_command(WalkRead& read) {
     s.any_command = true;
     s.command = command_of(read.lowered);
     s.command_line = read.line;
-    if (s.command == Command::end || s.command == Command::go_to) {
+    if (s.unreached && (s.command == Command::label || read.lowered == "endif")) {
+        s.unreached = read.unreached = false;
+    }
+    if (s.unreached) {
+        // What no run reaches settles nothing about the end of the script.
+    } else if (s.command == Command::end || s.command == Command::go_to) {
         s.ended = true;
     } else if (s.command != Command::none) {
         s.ended = false;
     }
+    if (s.command == Command::end) s.unreached = true;
     switch (s.command) {
         case Command::commentary:
             s.expect = Part::comment_text;

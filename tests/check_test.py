@@ -34,8 +34,19 @@ CASES = [
      [(2, "error", "ENDDISPLAY command not found!"),
       (3, "warning", '"EndDisplay" does not end the display block of line 2: only '
                      'lower-case enddisplay does')], 1),
-    ("comment cut off", "beginprogram\nendprogram\ncommentary\nx\n",
-     [(3, "error", "ENDCOMMENTARY not found!")], 1),
+    ("comment cut off", "beginprogram\ncommentary\nx\n",
+     [(2, "error", "ENDCOMMENTARY not found!")], 1),
+    # After endprogram, exitprogram or a goto, only a jump reaches the lines; a label line (or
+    # an endif, where a failed condition's skip ends) is where runs may go on.
+    ("no run reaches the lines after endprogram", "beginprogram\nendprogram\ncommentary\nx\n",
+     [], 0),
+    ("nor those after a goto", "beginprogram\nstart:\ngoto\nstart:\ndispaly\ndisplay\n", [], 0),
+    ("a label after them is reached",
+     "beginprogram\ngoto\nsub:\nendprogram\nsub:\ndisplay\nx\n",
+     [(6, "error", "ENDDISPLAY command not found!")], 1),
+    ("so is an endif", "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\nexitprogram\nendif\n"
+     "dispaly\nendprogram\n", [(10, "warning", '"dispaly" does nothing: did you mean display?')],
+     0),
     ("variable name cut off", "beginprogram\nvariable\n\n",
      [(2, "error", "VARIABLE NAME not found!")], 1),
     ("variable data cut off", "beginprogram\nvariable\nname\n",
