@@ -142,12 +142,9 @@ void ScriptWalker::take_command(WalkRead& read) {
     if (s.unreached && (s.command == Command::label || read.lowered == "endif")) {
         s.unreached = read.unreached = false;
     }
-    if (s.unreached) {
-        // What no run reaches settles nothing about the end of the script.
-    } else if (s.command == Command::end || s.command == Command::go_to) {
-        s.ended = true;
-    } else if (s.command != Command::none) {
-        s.ended = false;
+    // A line that does nothing, or that no run reaches, leaves the last command as it was.
+    if (!s.unreached && s.command != Command::none) {
+        s.ended = s.command == Command::end || s.command == Command::go_to;
     }
     if (s.command == Command::end) s.unreached = true;
     switch (s.command) {
