@@ -35,6 +35,8 @@ class Checker {
     void check_operand(const WalkRead& r);
     void check_goto(const WalkRead& r);
     void check_program(const WalkRead& r);
+    void check_skip(const WalkRead& r);
+    bool endif_after(int64_t pos);
     void start_program();
     bool settle(const WalkState& state, Finding& settled);
     void settle_early();
@@ -47,6 +49,11 @@ class Checker {
     ScriptWalker walker_;
     GotoResolver gotos_;
     std::unique_ptr<ScriptWalker> lookahead_;
+    // The last search for an endif: from where, and the position after the endif found (-1
+    // for none up to the end), so that the ifs before that endif need no search of their own.
+    ScriptReader endif_reader_;
+    int64_t endif_search_from_ = -1;
+    int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported
 };
 
@@ -119,6 +126,7 @@ void Checker::settle_early() {
 void Checker::check_read(const WalkRead& r) {
     check_bytes(r);
     if (r.unreached) return;
+    check_skip(r);
     if (r.new_command) {
         findings_.hold();
         settled_ = false;
@@ -186,7 +194,8 @@ void Checker::check_command(const WalkRead& r) {
             check_idle_line(r);
             break;
         case Command::if_condition:
-            if (r.enclosing_if != 0) {
+            // Without an endif further on, the outer if has its own warning.
+            if (r.enclosing_if != 0 && endif_after(walker_.position())) {
                 warn(r.line, "if inside the body of the if of line " +
                                  std::to_string(r.enclosing_if) +
                                  ": when that condition fails, its skip ends at the first endif, "
@@ -286,6 +295,44 @@ void Checker::check_program(const WalkRead& r) {
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");
+}
+
+// The skip of a failed condition ends at the first line that reads endif, a text line among them.
+void Checker::check_skip(const WalkRead& r) {
+    if (r.ends_skip_of != 0 && !r.new_command) {
+        const char* where = r.part == Part::display_text   ? "display block"
+                            : r.part == Part::comment_text ? "comment block"
+                            : r.part == Part::variable_value || r.part == Part::variable_first
+                                ? "variable block"
+                                : "lines of a command";
+        warn(r.line, std::string("\"endif\" in a ") + where + " ends the skip of the if of line " +
+                         std::to_string(r.ends_skip_of) +
+                         ": when that condition fails, the lines after it run as commands");
+    }
+    if (r.opens_skip && !endif_after(walker_.position())) {
+        warn(walker_.state().command_line,
+             "no endif after this if: when its condition fails, the run ends with ENDIF not "
+             "found!");
+    }
+}
+
+bool Checker::endif_after(int64_t pos) {
+    if (endif_search_from_ >= 0 && pos >= endif_search_from_ &&
+        (endif_found_ < 0 || pos < endif_found_)) {
+        return endif_found_ >= 0;
+    }
+    if (endif_reader_.failed()) endif_reader_.open(file_.path.c_str());
+    endif_reader_.seek(static_cast<ScriptPos>(pos));
+    endif_search_from_ = pos;
+    endif_found_ = -1;
+    LineBuffer line;
+    for (;;) {
+        endif_reader_.read_lowered(line);
+        if (endif_reader_.failed()) return false;
+        if (line == "endif") break;
+    }
+    endif_found_ = endif_reader_.tell();
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Findings: the compiler form of a finding, so editors jump to its line.
 #include "diag/findings.h"
 
+#include <algorithm>
+
 #include "platform/output.h"
 
 void Findings::put(const Finding& f) {
@@ -14,7 +16,10 @@ void Findings::put(const Finding& f) {
 void Findings::add(int64_t line, bool error, std::string message) {
     Finding f{line, error, std::move(message)};
     if (holding_) {
-        held_.push_back(std::move(f));
+        // In line order: a finding about a command may come after those about its lines.
+        auto after = std::upper_bound(held_.begin(), held_.end(), f.line,
+                                      [](int64_t l, const Finding& h) { return l < h.line; });
+        held_.insert(after, std::move(f));
     } else {
         put(f);
     }

@@ -63,9 +63,14 @@ bool ScriptWalker::next(WalkRead& read) {
     read.ends_block = false;
     read.enclosing_if = 0;
     read.unreached = state_.unreached;
+    read.opens_skip = false;
+    read.ends_skip_of = 0;
     // A failed condition skips every line up to the first one that reads endif, whatever
     // command it belongs to.
-    if (state_.skip_open && read.lowered == "endif") state_.skip_open = false;
+    if (state_.skip_open && read.lowered == "endif") {
+        state_.skip_open = false;
+        read.ends_skip_of = state_.skip_if_line;
+    }
     take(read);
     return true;
 }
@@ -222,7 +227,7 @@ void ScriptWalker::take_operand(WalkRead& read) {
             bool never_holds = s.constant && !literals_hold(s.literal, s.comparison, read.lowered);
             s.expect = never_holds ? Part::skipped : Part::command;
             if (!s.constant) {
-                s.skip_open = true;
+                s.skip_open = read.opens_skip = true;
                 s.skip_if_line = s.command_line;
             }
             break;

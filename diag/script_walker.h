@@ -104,6 +104,8 @@ struct WalkRead {
     bool ends_block = false;          // the end line of a display, comment or variable block
     int64_t enclosing_if = 0;         // for an if line inside the skip of another: its line
     bool unreached = false;           // part of a command that no run reaches but by a jump
+    bool opens_skip = false;          // the last line of an if whose condition may fail
+    int64_t ends_skip_of = 0;         // for the endif that ends a failed if's skip: its line
 };
 
 // Reads with a ScriptReader of its own, by the run's rules: require_line's blank skipping where

@@ -13,6 +13,7 @@ import sys
 import tempfile
 
 LONG = "y" * 300
+NO_ENDIF = "no endif after this if: when its condition fails, the run ends with ENDIF not found!"
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
 
@@ -101,7 +102,14 @@ CASES = [
     # No false errors: a condition that may fail needs no endif when it holds; the body of one
     # that never holds is skipped, as a run skips it.
     ("condition that may hold, no endif",
-     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\n", [], 0),
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\nagain:\nif\nreturn\ny\n"
+     "equals\nvalue\n3\nendprogram\n", [(2, "warning", NO_ENDIF), (10, "warning", NO_ENDIF)],
+     0),
+    ("endif as text ends a skip",
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ndisplay\n  EndIf\nenddisplay\n"
+     "endif\nif\nvariable\nx\nequals\nvalue\n2\nendif\nendprogram\n",
+     [(9, "warning", '"endif" in a display block ends the skip of the if of line 2: when that '
+                     'condition fails, the lines after it run as commands')], 0),
     ("dead body not checked",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\ngoto\nnowhere:\ndisplay\nendif\n"
      "endprogram\n", [], 0),
