@@ -72,8 +72,8 @@ int64_t LineCounter::line_of_read_ending(int64_t pos) {
     return lfs_ + 1 - (before_ == '\n' ? 1 : 0);
 }
 
+// Counts on from the cursor to the first Ctrl-Z or the end of the file.
 int64_t LineCounter::last_line() {
-    move_to(pos_);
     for (;;) {
         if (!load(pos_)) break;
         const char* p = buffer_ + (pos_ - buffer_start_);
