@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "core/script_lookup.h"
 #include "core/text.h"
@@ -32,27 +34,76 @@ Next Interpreter::start_up() {
     values.reset();
     if (options.keep_files) run_flags.keep_files = 1;
 
-    script.open(file.path.c_str());
+    script.open(file.path.c_str(), script_name);
     if (script.failed()) return fatal_exit("File access error.  Check spelling.\n");
 
-    script.read_line(cmd_line);
-    for (;;) {
-        trim_lower(cmd_line.text);
-        if (cmd_line == "beginprogram") break;
-        script.read_line(cmd_line);
-        if (script.failed()) return fatal_exit("BEGINPROGRAM not found!\n");
-    }
+    std::string_view line;
+    do {
+        if (!script.next_line(line, cmd_line)) return script.fail("BEGINPROGRAM not found!\n");
+    } while (!equals_lowered(trim_view(line), "beginprogram"));
     program_start = script.tell();
     return Next::loop_head;
+}
+
+// The words of the chain's tests below: a line of another length or first letter matches none.
+constexpr std::string_view chain_keywords[] = {
+    "commentary",  "goto",        "do",         "display",   "doend",
+    "if",          "variable",    "userinput",  "newscreen", "viewvariable",
+    "showreturns", "exitprogram", "endprogram",
+};
+
+// For each length, the first letters of the chain's words of that length, a bit a letter.
+struct KeywordShapes {
+    uint32_t letters[13] = {};
+};
+
+constexpr KeywordShapes keyword_shapes() {
+    KeywordShapes shapes;
+    for (std::string_view word : chain_keywords) {
+        shapes.letters[word.size()] |= 1u << (word[0] - 'a');
+    }
+    return shapes;
+}
+
+constexpr KeywordShapes shapes = keyword_shapes();
+
+// A trimmed line that some test of the chain could match, compared in lower case.
+static bool may_be_command(std::string_view line) {
+    if (line.front() == '#') return true;
+    if (line.size() >= std::size(shapes.letters)) return false;
+    const char first = lower_letter(line.front());
+    return first >= 'a' && first <= 'z' && ((shapes.letters[line.size()] >> (first - 'a')) & 1u);
+}
+
+// Exact: a blank line, a label line and a line of no keyword's length and first letter match
+// no test but the label's and the last one, which with the reader not failed go back to step 1.
+Interpreter::Taken Interpreter::take_command_line() {
+    std::string_view line;
+    do {
+        if (!script.next_line(line, cmd_line)) {
+            script.fail("ENDPROGRAM command not found!\n");
+            return Taken::missing;
+        }
+        line = trim_view(line);
+    } while (line.empty());
+    if (line.back() == ':' || !may_be_command(line)) return Taken::inert;
+    cmd_line.assign_lowered(line);
+    return Taken::command;
+}
+
+Next Interpreter::forget_script_bytes(Next next) {
+    script.drop_buffer();
+    jumps.clear();
+    return next;
 }
 
 // One turn of the main loop: the chain of tests, in its fixed order. A handler that goes on
 // to the next test leaves its keyword in cmd_line, which no later test matches.
 Next Interpreter::turn() {
     if (options.trace) tracer.turn(script);
-    if (!script.require_line(cmd_line, trim_lower, "ENDPROGRAM command not found!\n")) {
-        return Next::abort;
-    }
+    const Taken taken = take_command_line();
+    if (taken == Taken::missing) return Next::abort;
+    if (taken == Taken::inert) return Next::loop_head;
     Next next = Next::next_test;
     if (cmd_line == "commentary" && (next = run_commentary(*this)) != Next::next_test) return next;
     if (cmd_line.last() == ':') return Next::loop_head;
@@ -62,10 +113,12 @@ Next Interpreter::turn() {
     if (cmd_line == "doend" && (next = run_doend(*this)) != Next::next_test) return next;
     if (cmd_line == "if" && (next = run_if(*this)) != Next::next_test) return next;
     if (cmd_line == "variable") return run_variable(*this);
-    if (cmd_line == "userinput") return run_userinput(*this);
+    if (cmd_line == "userinput") return forget_script_bytes(run_userinput(*this));
     if (cmd_line == "newscreen" && (next = run_newscreen(*this)) != Next::next_test) return next;
-    if (cmd_line == "viewvariable" || cmd_line == "showreturns") return run_pager(*this);
-    if (cmd_line.first() == '#') return run_system_command(*this);
+    if (cmd_line == "viewvariable" || cmd_line == "showreturns") {
+        return forget_script_bytes(run_pager(*this));
+    }
+    if (cmd_line.first() == '#') return forget_script_bytes(run_system_command(*this));
     if (cmd_line == "exitprogram" || cmd_line == "endprogram") return Next::end_run;
     return script.failed() ? Next::end_run : Next::loop_head;
 }

@@ -9,6 +9,7 @@
 #include "core/run_options.h"
 #include "core/script_reader.h"
 #include "diag/trace.h"
+#include "flow/goto.h"
 #include "flow/loop_stack.h"
 #include "store/system_command.h"
 #include "store/variable_store.h"
@@ -27,19 +28,25 @@ class Interpreter {
 
     RunOptions options;
     std::string script_name;  // the name as typed, with ".TVR" unless it was typed with it
-    ScriptReader script;
+    ScriptReader script{ReaderRole::script};
     LineBuffer cmd_line;
     LineBuffer arg_line;
     LineBuffer param_line;
-    int32_t program_start = 0;
+    int64_t program_start = 0;
     RunFlags run_flags;
     LoopStack loops;
     ParameterTable parameters;
     VariableStore values;
     Tracer tracer;  // idle unless the options ask for a trace
+    JumpCache jumps;
 
   private:
     Next start_up();
     Next turn();
+    // Step 1 of the chain: the next command line, or a line that ends its turn unexamined.
+    enum class Taken { command, inert, missing };
+    Taken take_command_line();
+    // After a program or a keyboard read: the script may have been rewritten meanwhile.
+    Next forget_script_bytes(Next next);
     Next end_of_run();
 };

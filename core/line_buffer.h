@@ -23,10 +23,17 @@ struct LineBuffer {
         return n == 0 ? '\0' : text[n - 1];
     }
     void clear() { text[0] = '\0'; }
-    // Copies s, cut to the line limit.
+    // Copies s, cut to the line limit; s may lie in text itself.
     void assign(std::string_view s) {
         size_t n = s.size() < line_limit ? s.size() : line_limit;
-        std::memcpy(text, s.data(), n);
+        std::memmove(text, s.data(), n);
         text[n] = '\0';
+    }
+    // assign, with A-Z lowered: what trim_lower makes of a line that s holds trimmed.
+    void assign_lowered(std::string_view s) {
+        assign(s);
+        for (char* c = text; *c != '\0'; ++c) {
+            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+        }
     }
 };

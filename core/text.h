@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // White space here is blank and tab only; every other byte stops a trim.
 char* trim_left(char* s);
@@ -13,6 +14,11 @@ char* trim_lower(char* s);
 inline char lower_letter(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// The view without the white space at either end, as trim leaves a line.
+std::string_view trim_view(std::string_view s);
+// Whether text equals lowered once its letters A-Z are lowered; lengths are compared first.
+bool equals_lowered(std::string_view text, std::string_view lowered);
 
 // White space (blank, tab, LF, VT, FF, CR) skipped, one optional sign, then decimal
 // digits up to the first other character, accumulated modulo 2^32. No digits give 0.

@@ -2,23 +2,41 @@
 #include "core/text_commands.h"
 
 #include "core/interpreter.h"
+#include "core/text.h"
 #include "platform/console.h"
 #include "platform/output.h"
 
+// Each line is trimmed where it lies and goes from there to the output: the bytes that
+// read_trimmed would have copied into arg_line first.
 Next run_display(Interpreter& in) {
     for (;;) {
-        in.script.read_trimmed(in.arg_line);
-        if (in.script.failed()) return fatal_exit("ENDDISPLAY command not found!\n");
-        if (in.arg_line == "enddisplay") return Next::next_test;
-        output_line(in.arg_line.view());
+        std::string_view line;
+        if (!in.script.next_line(line, in.arg_line)) {
+            return in.script.fail("ENDDISPLAY command not found!\n");
+        }
+        line = trim_view(line);
+        if (line == "enddisplay") {
+            in.arg_line.assign(line);
+            return Next::next_test;
+        }
+        output_line(line);
     }
 }
 
+// A line of another length cannot be endcommentary in any case, so only one of that length
+// is compared, letter case ignored: what lowering it first and comparing would decide.
 Next run_commentary(Interpreter& in) {
+    constexpr std::string_view end_word = "endcommentary";
     for (;;) {
-        in.script.read_lowered(in.arg_line);
-        if (in.script.failed()) return fatal_exit("ENDCOMMENTARY not found!\n");
-        if (in.arg_line == "endcommentary") return Next::next_test;
+        std::string_view line;
+        if (!in.script.next_line(line, in.arg_line)) {
+            return in.script.fail("ENDCOMMENTARY not found!\n");
+        }
+        line = trim_view(line);
+        if (line.size() == end_word.size() && equals_lowered(line, end_word)) {
+            in.arg_line.assign(end_word);
+            return Next::next_test;
+        }
     }
 }
 

@@ -51,7 +51,7 @@ class Checker {
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
     // for none up to the end), so that the ifs before that endif need no search of their own.
-    ScriptReader endif_reader_;
+    ScriptReader endif_reader_{ReaderRole::script};
     int64_t endif_search_from_ = -1;
     int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported

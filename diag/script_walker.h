@@ -128,7 +128,7 @@ class ScriptWalker {
     void take_parameter(WalkRead& read);
     void take_operand(WalkRead& read);
 
-    ScriptReader reader_;
+    ScriptReader reader_{ReaderRole::script};
     LineCounter lines_;
     WalkState state_;
     int64_t program_start_ = -1;

@@ -22,7 +22,7 @@ class Tracer {
 
   private:
     struct Reading {
-        ScriptReader reader;
+        ScriptReader reader{ReaderRole::script};
         LineCounter lines;
         LineBuffer line;
     };

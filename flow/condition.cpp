@@ -101,6 +101,9 @@ Next run_if(Interpreter& in) {
         bool same = same_contents(first, second);
         holds = type == ComparisonType::equals ? same : !same;
     }
+    // A read error is no end of the text: the comparison is not decided by it.
+    if (first.read_error()) return first.report_read_error();
+    if (second.read_error()) return second.report_read_error();
     first.close();
     second.close();
     if (holds) return Next::loop_head;

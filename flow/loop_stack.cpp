@@ -10,7 +10,7 @@ Next run_do(Interpreter& in) {
     if (loops.depth >= LoopStack::capacity) return fatal_exit("TOO MANY NESTED DO LOOPS!\n");
     // Taken before the count line is read: every pass reads the count line again as a line
     // that does nothing, together with any empty lines before it.
-    int32_t position = in.script.tell();
+    int64_t position = in.script.tell();
     if (!in.script.require_line(in.cmd_line, trim_lower, "DO TIMES # not found\n")) {
         return Next::abort;
     }

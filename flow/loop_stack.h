@@ -9,7 +9,7 @@ class Interpreter;
 
 struct LoopEntry {
     int16_t count = 0;     // passes still to run, the current one included
-    int32_t position = 0;  // start of the line after the do line
+    int64_t position = 0;  // start of the line after the do line
 };
 
 struct LoopStack {

@@ -41,6 +41,7 @@ Next run_pager(Interpreter& in) {
             page_lines = 0;
         }
     }
+    if (file.read_error()) return file.report_read_error();
     file.close();
     return Next::loop_head;
 }

@@ -14,16 +14,15 @@
 static bool take_value(Interpreter& in, bool variable) {
     in.script.read_lowered(in.param_line);
     std::string_view name = in.param_line.view();
+    const std::string file = variable ? variable_file_name(name) : return_file_name(name);
+    const VariableStore::FirstLine got = in.values.read_first_line(file, in.arg_line);
+    if (got || got.unreadable) return static_cast<bool>(got);
     if (variable) {
-        if (!in.values.read_first_line(variable_file_name(name), in.arg_line)) {
-            fatal_exit({"ERROR ACCESSING VARIABLE \"", name, ".var\"! \n"});
-            return false;
-        }
-    } else if (!in.values.read_first_line(return_file_name(name), in.arg_line)) {
+        fatal_exit({"ERROR ACCESSING VARIABLE \"", name, ".var\"! \n"});
+    } else {
         fatal_exit({"ERROR ACCESSING RETURN FILE \"", name, ".ret\"! \n"});
-        return false;
     }
-    return true;
+    return false;
 }
 
 // A program ended by a signal is told of on standard error, as shells do; the run goes on.
@@ -53,7 +52,7 @@ Next run_system_command(Interpreter& in) {
         const bool variable = in.arg_line == "variable";
         const bool from_file = variable || in.arg_line == "return";
         if (from_file && !take_value(in, variable)) return Next::abort;
-        if (in.script.failed()) return fatal_exit("TOO MANY #SYSTEM COMMAND PARAMETERS!\n");
+        if (in.script.failed()) return in.script.fail("TOO MANY #SYSTEM COMMAND PARAMETERS!\n");
         // A blank parameter line is skipped; an empty value from a file keeps its place.
         if (in.arg_line.empty() && !from_file) continue;
         table.slots[i].assign(in.arg_line.view());

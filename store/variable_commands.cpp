@@ -13,7 +13,7 @@ Next run_variable(Interpreter& in) {
     }
     // The first value line is taken whatever it holds, even "endvariable" or a blank line.
     in.script.read_trimmed(in.arg_line);
-    if (in.script.failed()) return fatal_exit("VARIABLE DATA error!\n");
+    if (in.script.failed()) return in.script.fail("VARIABLE DATA error!\n");
     // The earlier value stays until close(): a block cut off by the end of the script
     // leaves it in place.
     ValueWriter writer = in.values.create_value(variable_file_name(in.cmd_line.view()));
@@ -21,7 +21,7 @@ Next run_variable(Interpreter& in) {
     for (;;) {
         writer.write_line(in.arg_line.view());
         in.script.read_trimmed(in.arg_line);
-        if (in.script.failed()) return fatal_exit("ENDVARIABLE command not found!\n");
+        if (in.script.failed()) return in.script.fail("ENDVARIABLE command not found!\n");
         if (in.arg_line == "endvariable") return writer.close() ? Next::loop_head : Next::abort;
     }
 }

@@ -115,14 +115,18 @@ void VariableStore::open_value(ScriptReader& reader, const std::string& file_nam
     }
 }
 
-bool VariableStore::read_first_line(const std::string& file_name, LineBuffer& buf) {
+VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_name,
+                                                        LineBuffer& buf) {
     ScriptReader reader;
     open_value(reader, file_name);
     if (reader.failed()) {
         buf.clear();
-        return false;
+        return {};
     }
     reader.read_line(buf);
-    reader.close();
-    return true;
+    if (reader.read_error()) {
+        reader.report_read_error();
+        return {.read = false, .unreadable = true};
+    }
+    return {.read = true};
 }

@@ -62,8 +62,14 @@ class VariableStore {
     // whose name matches it case-insensitively. The reader is failed when there is none.
     void open_value(ScriptReader& reader, const std::string& file_name);
 
-    // The file's first line, exactly as stored, into buf; false when the file cannot be opened.
-    bool read_first_line(const std::string& file_name, LineBuffer& buf);
+    // The file's first line, exactly as stored, into buf. False when the file cannot be
+    // opened, or when a read of it failed (unreadable), which fatal_exit has then reported.
+    struct FirstLine {
+        bool read = false;
+        bool unreadable = false;
+        explicit operator bool() const { return read; }
+    };
+    FirstLine read_first_line(const std::string& file_name, LineBuffer& buf);
 
   private:
     friend class ValueWriter;
