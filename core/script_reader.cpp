@@ -113,7 +113,9 @@ bool ScriptReader::take_plain(std::string_view& line) {
     if (failed_) return false;
     if (block_pos_ == block_len_ && !refill()) return false;
     const char* p = block_.get() + block_pos_;
-    const void* found = std::memchr(p, '\n', block_len_ - block_pos_);
+    // A plain line has its LF within its 253 characters and a CR.
+    const size_t window = std::min<size_t>(block_len_ - block_pos_, line_limit + 1);
+    const void* found = std::memchr(p, '\n', window);
     if (found == nullptr) return false;
     size_t lf = static_cast<size_t>(static_cast<const char*>(found) - block_.get());
     if (!clean_through(block_pos_, lf)) return false;

@@ -23,6 +23,8 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   fifo: NAME              a FIFO made before the run, with no writer
   mode: NAME = OCTAL      permission bits given to a file made before the run
   limit-fsize: BYTES      RLIMIT_FSIZE of the run
+  limit-stack: BYTES      RLIMIT_STACK of the run
+  link: NAME = TARGET     a symbolic link made before the run
   stdout-to: PATH         standard output goes there (e.g. /dev/full) instead of being checked
   stdout-kind: closed-pipe   standard output is a pipe whose reading end is closed
   expect-stderr: TEXT     (esc) standard error, whole (default: must be empty)
@@ -59,8 +61,8 @@ def parse(script_bytes):
     case = {"expect": b"", "status": 0, "args": [], "stdin": None, "stdin_kind": "pipe",
             "files": [], "dirs": [], "expect_files": [], "expect_no_files": [],
             "expect_dir": None, "stderr": b"", "name": None, "script_as": None,
-            "no_args": False, "fsize": None, "stdout_to": None, "header": True,
-            "fifos": [], "modes": [], "expect_modes": [], "stdout_kind": None}
+            "no_args": False, "fsize": None, "stack": None, "links": [], "stdout_to": None,
+            "header": True, "fifos": [], "modes": [], "expect_modes": [], "stdout_kind": None}
     for raw in script_bytes.split(b"\n"):
         line = raw.rstrip(b"\r").decode("latin-1")
         if line.strip().lower() == "beginprogram":
@@ -104,6 +106,10 @@ def parse(script_bytes):
             case["stdout_kind"] = value
         elif key == "limit-fsize":
             case["fsize"] = int(value)
+        elif key == "limit-stack":
+            case["stack"] = int(value)
+        elif key == "link":
+            case["links"].append(name_and_text(value))
         elif key == "stdout-to":
             case["stdout_to"] = value
         elif key == "expect-stderr":
@@ -136,6 +142,8 @@ def run(talvero, script_path):
             f.write(script_bytes)
         for d in case["dirs"]:
             os.makedirs(os.path.join(work, d), exist_ok=True)
+        for name, target in case["links"]:
+            os.symlink(target, os.path.join(work, name))
         for name, text, runnable in case["files"]:
             path = os.path.join(work, name)
             with open(path, "wb") as f:
@@ -164,6 +172,8 @@ def run(talvero, script_path):
         def limits():
             if case["fsize"] is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (case["fsize"], case["fsize"]))
+            if case["stack"] is not None:
+                resource.setrlimit(resource.RLIMIT_STACK, (case["stack"], case["stack"]))
 
         out_path = case["stdout_to"] or os.path.join(tempfile.gettempdir(),
                                                      "talvero-out-%d" % os.getpid())
