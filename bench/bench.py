@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The workloads of bench/run.sh: talvero, dash and the floor programs side by side.
+
+Usage: bench.py TALVERO FLOOR_DIR WORK_DIR [WORKLOAD...]
+
+Each workload is generated into WORK_DIR/NAME. Every command of it is first run once to check
+that all give the same standard output and leave the same files; then hyperfine times them in
+alternating rounds, strace counts their system calls and GNU time their peak memory. Prints
+one table: medians of wall time, the ratios talvero/floor and talvero/dash, system calls per
+unit of work and peak RSS.
+"""
+import hashlib
+import json
+import os
+import statistics
+import subprocess
+import sys
+
+ROUNDS = 5
+BANNER = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\nInterpreting %s.TVR...\n\n\n"
+DELETING = "\n\nDeleting any .VAR/.RET files...\n"
+FILLER = "  a line of ordinary length that matches no command, number %d"
+
+
+class Workload:
+    """Files to write, and the commands that do the same work."""
+
+    def __init__(self, name, unit, units, runs):
+        self.name, self.unit, self.units, self.runs = name, unit, units, runs
+        self.files = {}  # name -> bytes
+        self.commands = []  # (label, argv)
+        self.check_output = True
+
+    def script(self, lines):
+        text = "".join(line + "\r\n" for line in lines).encode("latin-1")
+        self.files[self.name + ".TVR"] = text
+        return text
+
+    def dash(self, text):
+        self.files["work.sh"] = text.encode("latin-1")
+
+
+def offsets(text, first_line, count):
+    """Byte offsets of the start of line first_line and of the end of count lines from it."""
+    lines = text.split(b"\n")
+    start = sum(len(l) + 1 for l in lines[:first_line])
+    end = start + sum(len(l) + 1 for l in lines[first_line:first_line + count])
+    return start, end
+
+
+def banner_printf(name):
+    return "printf '%%s' '%s'\n" % (BANNER % name)
+
+
+def dispatch(floor):
+    outer, inner, body = 100, 1000, 100
+    kinds = [FILLER, "word%d and more words", "label%d:", ""]
+    lines = ["beginprogram", "do", str(outer), "do", str(inner)]
+    body_lines = [(kinds[i % 4] % i) if kinds[i % 4] else "" for i in range(body)]
+    lines += body_lines + ["doend", "doend", "endprogram"]
+    w = Workload("dispatch", "M lines", outer * inner * body / 1e6, 3)
+    text = w.script(lines)
+    start, end = offsets(text, 5, body)
+    noops = "".join("    : %s\n" % (l.replace(":", "") or "blank") for l in body_lines)
+    w.dash(banner_printf("dispatch") +
+           "i=0\nwhile [ $i -lt %d ]; do\n  j=0\n  while [ $j -lt %d ]; do\n%s"
+           "    j=$((j + 1))\n  done\n  i=$((i + 1))\ndone\n" % (outer, inner, noops))
+    w.commands.append(("floor", [floor("dispatch"), "dispatch", "dispatch.TVR", str(start),
+                                 str(end), str(outer), str(inner)]))
+    return w
+
+
+def goto(floor):
+    passes, filler = 400, 20000
+    lines = ["beginprogram", "do", str(passes), "goto", "far:", "back:", "doend", "endprogram"]
+    lines += [FILLER % i for i in range(filler)]
+    lines += ["far:", "goto", "back:"]
+    w = Workload("goto", "jumps", 2 * passes, 3)
+    text = w.script(lines)
+    start, _ = offsets(text, 1, 0)
+    # In shell the two jumps are calls; the filler is a function that is never called.
+    w.dash(banner_printf("goto") + "filler() {\n" +
+           "".join("  : %d\n" % i for i in range(filler)) + "}\n" +
+           "far() { :; }\nback() { :; }\n"
+           "i=0\nwhile [ $i -lt %d ]; do far; back; i=$((i + 1)); done\n" % passes)
+    w.commands.append(("floor", [floor("goto"), "goto", "goto.TVR", str(start),
+                                 str(2 * passes), "far:", "back:"]))
+    return w
+
+
+def display(floor):
+    times, count = 10000, 100
+    text_lines = [("Line %03d of the display block, " % i + "shown as it stands " * 9).rstrip()
+                  for i in range(count)]
+    lines = ["beginprogram", "do", str(times), "display"] + text_lines
+    lines += ["enddisplay", "doend", "endprogram"]
+    w = Workload("display", "MB shown", times * sum(len(l) + 1 for l in text_lines) / 1e6, 3)
+    text = w.script(lines)
+    start, end = offsets(text, 4, count)
+    quoted = " ".join("'%s'" % l for l in text_lines)
+    w.dash(banner_printf("display") +
+           "i=0\nwhile [ $i -lt %d ]; do\n  printf '%%s\\n' %s\n  i=$((i + 1))\ndone\n"
+           % (times, quoted))
+    w.commands.append(("floor", [floor("display"), "display", "display.TVR", str(start),
+                                 str(end), str(times)]))
+    return w
+
+
+def comment_script(megabytes):
+    block = ["commentary"] + ["  A comment line of ordinary length, number %d, in a block." % i
+                              for i in range(50)] + ["endcommentary"]
+    size = sum(len(l) + 2 for l in block)
+    return ["beginprogram"] + block * (megabytes * 1000 * 1000 // size) + ["endprogram"]
+
+
+def stream(floor):
+    w = Workload("stream", "MB read", 200, 3)
+    lines = comment_script(200)
+    w.script(lines)
+    w.units = len(w.files["stream.TVR"]) / 1e6
+    # The shell skips its comment lines as it reads them.
+    w.dash(banner_printf("stream") + "".join(
+        "# " + l + "\n" if l not in ("beginprogram", "endprogram") else "" for l in lines))
+    w.commands.append(("floor", [floor("stream"), "stream", "stream.TVR"]))
+    return w
+
+
+def vars_workload(floor):
+    passes = 20000
+    lines = ["beginprogram", "do", str(passes), "variable", "x", "42", "endvariable", "if",
+             "variable", "x", "equals", "value", "42", "endif", "doend", "endprogram"]
+    w = Workload("vars", "passes", passes, 3)
+    w.script(lines)
+    w.dash(banner_printf("vars") +
+           "i=0\nwhile [ $i -lt %d ]; do\n  printf '42\\r\\n' > x.var\n"
+           "  printf '42\\r\\n' > v0000002.var\n  read -r a < x.var; read -r b < v0000002.var\n"
+           "  [ \"$a\" = \"$b\" ]\n  i=$((i + 1))\ndone\nprintf '%%s' '%s'\nrm -f *.var\n"
+           % (passes, DELETING))
+    for mode in ("plain", "atomic"):
+        w.commands.append(("floor-" + mode, [floor("vars"), "vars", str(passes), mode]))
+    return w
+
+
+def spawn(floor):
+    count = 2000
+    w = Workload("spawn", "programs", count, 2)
+    w.script(["beginprogram", "do", str(count), "#tiny", "0", "doend", "endprogram"])
+    w.dash(banner_printf("spawn") + "i=0\nwhile [ $i -lt %d ]; do ./#tiny; i=$((i + 1)); done\n"
+           "printf '%%s' '%s'\n" % (count, DELETING))
+    w.commands.append(("floor", [floor("spawn"), "spawn", "./#tiny", str(count)]))
+    w.tiny = floor("tiny")
+    return w
+
+
+def start_up(floor):
+    w = Workload("start-up", "runs", 1, 40)
+    w.script(["beginprogram", "endprogram"])
+    w.dash("")
+    w.check_output = False  # an empty shell script shows nothing
+    return w
+
+
+ALL = [dispatch, goto, display, stream, vars_workload, spawn, start_up]
+
+
+def snapshot(folder):
+    """Name and digest of every file of the folder."""
+    result = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            result[name] = hashlib.sha1(f.read()).hexdigest()
+    return result
+
+
+def check(w, folder):
+    outputs = {}
+    for label, argv in w.commands:
+        proc = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if proc.returncode != 0:
+            raise SystemExit("%s/%s failed with status %d: %s" % (
+                w.name, label, proc.returncode, proc.stderr.decode(errors="replace")[:200]))
+        outputs[label] = (hashlib.sha1(proc.stdout).hexdigest(), snapshot(folder))
+    first = outputs["talvero"]
+    for label, got in outputs.items():
+        if w.check_output and got[0] != first[0]:
+            raise SystemExit("%s: %s shows other output than talvero" % (w.name, label))
+        if got[1] != first[1]:
+            raise SystemExit("%s: %s leaves other files than talvero" % (w.name, label))
+
+
+def time_rounds(w, folder, json_path):
+    times = {label: [] for label, _ in w.commands}
+    cpu = {label: [] for label, _ in w.commands}
+    for _ in range(ROUNDS):
+        argv = ["hyperfine", "-N", "--style", "none", "--warmup", "1", "--runs", str(w.runs),
+                "--export-json", json_path]
+        for label, command in w.commands:
+            argv += ["-n", label, " ".join(quote(a) for a in command)]
+        subprocess.run(argv, cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(json_path) as f:
+            for result in json.load(f)["results"]:
+                times[result["command"]] += result["times"]
+                cpu[result["command"]].append(result["user"] + result["system"])
+    return ({k: statistics.median(v) for k, v in times.items()},
+            {k: statistics.mean(v) for k, v in cpu.items()})
+
+
+def quote(arg):
+    return "'%s'" % arg if any(c in arg for c in " #$") else arg
+
+
+def system_calls(argv, folder, log):
+    subprocess.run(["strace", "-f", "-c", "-o", log] + argv, cwd=folder,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(log) as f:
+        for row in f:
+            fields = row.split()
+            if fields and fields[-1] == "total":
+                return int(fields[3])
+    return 0
+
+
+def peak_kib(argv, folder):
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=folder,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(proc.stderr.strip().splitlines()[-1])
+
+
+def stream_memory(talvero, work):
+    """Peak RSS of talvero on a 2 MB and on a 200 MB script of comment blocks."""
+    rss = {}
+    for mb in (2, 200):
+        folder = os.path.join(work, "stream")
+        name = "rss%d" % mb
+        path = os.path.join(folder, name + ".TVR")
+        if mb == 200:
+            os.link(os.path.join(folder, "stream.TVR"), path)
+        else:
+            with open(path, "wb") as f:
+                f.write("".join(l + "\r\n" for l in comment_script(mb)).encode())
+        rss[mb] = peak_kib([talvero, name], folder)
+        os.unlink(path)
+    return rss
+
+
+def main():
+    talvero, floor_dir, work = (os.path.abspath(a) for a in sys.argv[1:4])
+    wanted = sys.argv[4:]
+    floor = lambda name: os.path.join(floor_dir, name)  # noqa: E731
+    rows = []
+    for make in ALL:
+        w = make(floor)
+        if wanted and w.name not in wanted:
+            continue
+        folder = os.path.join(work, w.name)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in w.files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        if hasattr(w, "tiny"):
+            os.symlink(w.tiny, os.path.join(folder, "#tiny"))
+        w.commands = [("talvero", [talvero, w.name]), ("dash", ["dash", "work.sh"])] + w.commands
+        print("%s: checking, timing %d rounds ..." % (w.name, ROUNDS), file=sys.stderr)
+        check(w, folder)
+        medians, cpu = time_rounds(w, folder, os.path.join(work, "hyperfine.json"))
+        calls = {label: system_calls(argv, folder, os.path.join(work, "strace.log"))
+                 for label, argv in w.commands}
+        rss = {label: peak_kib(argv, folder) for label, argv in w.commands}
+        rows.append((w, medians, cpu, calls, rss))
+    print_table(rows)
+    if not wanted or "stream" in wanted:
+        rss = stream_memory(talvero, work)
+        print("\nstream peak RSS of talvero: 2 MB script %d KiB, 200 MB script %d KiB "
+              "(difference %d KiB)" % (rss[2], rss[200], rss[200] - rss[2]))
+
+
+def print_table(rows):
+    print("%-9s %-9s %9s %9s %8s %8s %12s %9s" % (
+        "workload", "command", "median s", "cpu s", "t/floor", "t/dash", "calls/unit",
+        "peak KiB"))
+    for w, medians, cpu, calls, rss in rows:
+        t = medians["talvero"]
+        for label in medians:
+            to_floor = ""
+            if label == "talvero":
+                floors = [k for k in medians if k.startswith("floor")]
+                to_floor = " ".join("%.2f" % (t / medians[k]) for k in floors)
+            to_dash = "%.2f" % (t / medians["dash"]) if label == "talvero" else ""
+            print("%-9s %-9s %9.4f %9.4f %8s %8s %12.2f %9d" % (
+                w.name, label, medians[label], cpu[label], to_floor, to_dash,
+                calls[label] / w.units, rss[label]))
+        print("%-9s %s per unit: %s %s" % ("", "", "%g" % w.units, w.unit))
+
+
+if __name__ == "__main__":
+    main()
