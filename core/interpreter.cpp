@@ -67,26 +67,42 @@ constexpr KeywordShapes keyword_shapes() {
 
 constexpr KeywordShapes shapes = keyword_shapes();
 
-// A trimmed line that some test of the chain could match, compared in lower case.
-static bool may_be_command(std::string_view line) {
-    if (line.front() == '#') return true;
-    if (line.size() >= std::size(shapes.letters)) return false;
-    const char first = lower_letter(line.front());
-    return first >= 'a' && first <= 'z' && ((shapes.letters[line.size()] >> (first - 'a')) & 1u);
-}
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Exact: a blank line, a label line and a line of no keyword's length and first letter match
-// no test but the label's and the last one, which with the reader not failed go back to step 1.
+// no test but the label's and the last one, which with the reader not failed go back to step 1;
+// such lines in the buffer are passed over there, as blank lines are, uncopied and unlowered.
+static inline bool is_inert(std::string_view line) {
+    size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) --end;
+    if (end == 0 || line[end - 1] == ':') return true;
+    size_t begin = 0;
+    while (is_blank(line[begin])) ++begin;
+    const char first = line[begin];
+    if (first == '#') return false;
+    const size_t length = end - begin;
+    if (length >= std::size(shapes.letters)) return true;
+    // Or-ing in 0x20 lowers A-Z and brings no other byte into a-z.
+    const unsigned letter = static_cast<unsigned char>(first | 0x20) - unsigned{'a'};
+    return letter >= 26 || ((shapes.letters[length] >> letter) & 1u) == 0;
+}
+
 Interpreter::Taken Interpreter::take_command_line() {
     std::string_view line;
+    // A trace shows every non-blank line that the loop reads: with one, only blank lines are
+    // passed over.
+    const bool trace = options.trace;
+    const auto pass_over = [trace](std::string_view l) {
+        return trace ? trim_view(l).empty() : is_inert(l);
+    };
     do {
-        if (!script.next_line(line, cmd_line)) {
+        if (!script.next_line_after(pass_over, line, cmd_line)) {
             script.fail("ENDPROGRAM command not found!\n");
             return Taken::missing;
         }
         line = trim_view(line);
     } while (line.empty());
-    if (line.back() == ':' || !may_be_command(line)) return Taken::inert;
+    if (is_inert(line)) return Taken::inert;
     cmd_line.assign_lowered(line);
     return Taken::command;
 }

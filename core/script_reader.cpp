@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -15,8 +19,14 @@ constexpr size_t clean_step = 4096;
 ScriptReader::ScriptReader(ReaderRole role)
     : ScriptReader(role, role == ReaderRole::script ? script_buffer_size : value_buffer_size) {}
 
+// The pad covers a last word scanned past the data and the byte after it.
+constexpr size_t scan_pad = 64 + 16;
+
 ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
-    : role_(role), capacity_(buffer_size), block_(new char[buffer_size]) {}
+    : role_(role),
+      capacity_(buffer_size),
+      block_(new char[buffer_size + scan_pad]),
+      lf_bits_(new uint64_t[(buffer_size + scan_pad) / 64 + 1]) {}
 
 void ScriptReader::open(const char* path, std::string_view shown_name) {
     close();
@@ -53,79 +63,101 @@ bool ScriptReader::refill() {
         return false;
     }
     block_len_ = static_cast<size_t>(n);
+    std::memset(block_.get() + block_len_, 0, scan_pad);
     // Only a regular file is ever open, and its read comes short only at its end.
     at_end_ = block_len_ < capacity_;
     return block_len_ > 0;
 }
 
-// The first byte of [p, end) that the plain path cannot take: a NUL, a Ctrl-Z, or a CR whose
-// next byte is no LF (a CR at the end of the buffer counts, its next byte being unknown).
-// Sixteen bytes a step, compared with their successors.
-static const char* find_irregular(const char* p, const char* end, const char* buffer_end) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    while (end - p >= 16 && buffer_end - p > 16) {
-        Bytes here, next;
-        std::memcpy(&here, p, 16);
-        std::memcpy(&next, p + 1, 16);
-        auto bad = (here == 0) | (here == ctrl_z) | ((here == '\r') & (next != '\n'));
-        uint64_t halves[2];
-        std::memcpy(halves, &bad, 16);
-        if ((halves[0] | halves[1]) != 0) break;
-        p += 16;
+// One 64-byte word of the buffer: its LF bits, and the bits of the bytes the plain path
+// refuses: NUL, Ctrl-Z, and a CR whose next byte is no LF.
+struct WordBits {
+    uint64_t lf;
+    uint64_t refused;
+};
+
+#if defined(__SSE2__)
+// Sixteen bytes a step, each compared also with the byte after it: a CR is refused unless an
+// LF follows. The refused bytes are located only in a word that holds one.
+static inline WordBits word_bits(const char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i eot = _mm_set1_epi8(ctrl_z);
+    uint64_t lf_bits = 0;
+    __m128i refused[4];
+    __m128i any = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
+        const __m128i lone_cr =
+            _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+        refused[i] = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()), _mm_cmpeq_epi8(here, eot)),
+            lone_cr);
+        any = _mm_or_si128(any, refused[i]);
+        const int lf_mask = _mm_movemask_epi8(_mm_cmpeq_epi8(here, lf));
+        lf_bits |= static_cast<uint64_t>(static_cast<uint16_t>(lf_mask)) << (16 * i);
     }
-    for (; p < end; ++p) {
-        char c = *p;
-        if (c == '\0' || c == ctrl_z) return p;
-        if (c == '\r' && (p + 1 == buffer_end || p[1] != '\n')) return p;
+    uint64_t refused_bits = 0;
+    if (_mm_movemask_epi8(any) != 0) {
+        for (int i = 0; i < 4; ++i) {
+            const int mask = _mm_movemask_epi8(refused[i]);
+            refused_bits |= static_cast<uint64_t>(static_cast<uint16_t>(mask)) << (16 * i);
+        }
     }
-    return end;
+    return {lf_bits, refused_bits};
+}
+#else
+static inline WordBits word_bits(const char* p) {
+    WordBits bits = {0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t bit = uint64_t{1} << i;
+        if (p[i] == '\n') bits.lf |= bit;
+        if (p[i] == '\0' || p[i] == ctrl_z || (p[i] == '\r' && p[i + 1] != '\n')) {
+            bits.refused |= bit;
+        }
+    }
+    return bits;
+}
+#endif
+
+bool ScriptReader::scan_words(size_t from, size_t to, size_t& stop) {
+    size_t word = from / 64;
+    uint64_t counted = ~uint64_t{0} << (from % 64);
+    for (;;) {
+        const WordBits bits = word_bits(block_.get() + word * 64);
+        lf_bits_[word] = bits.lf;
+        if ((bits.refused & counted) != 0) {
+            stop = word * 64 + static_cast<size_t>(__builtin_ctzll(bits.refused & counted));
+            return true;
+        }
+        counted = ~uint64_t{0};
+        if (++word * 64 >= to) {
+            stop = word * 64;
+            return false;
+        }
+    }
 }
 
-bool ScriptReader::clean_through(size_t from, size_t to) {
-    const char* base = block_.get();
-    const char* buffer_end = base + block_len_;
+// The zero pad after the data makes block_len_ itself a refused byte, so the stretch never
+// passes the data's end, and a CR as the last byte read counts as one without its LF.
+void ScriptReader::clean_through(size_t from, size_t to) {
+    size_t stop = 0;
     if (from < clean_start_) {
-        size_t stop = static_cast<size_t>(
-            find_irregular(base + from, base + clean_start_, buffer_end) - base);
-        if (stop == clean_start_) {
-            clean_start_ = from;
-        } else {
-            clean_start_ = from;
+        const bool refused = scan_words(from, clean_start_, stop);
+        if (refused && stop < clean_start_) {
             clean_end_ = stop;
             clean_stopped_ = true;
         }
+        clean_start_ = from;
     } else if (from > clean_end_) {
         clean_start_ = clean_end_ = from;
         clean_stopped_ = false;
     }
     if (clean_end_ < to && !clean_stopped_) {
-        size_t limit = std::min(block_len_, std::max(to, clean_end_ + clean_step));
-        const char* stop = find_irregular(base + clean_end_, base + limit, buffer_end);
-        clean_end_ = static_cast<size_t>(stop - base);
-        clean_stopped_ = clean_end_ < limit;
+        clean_stopped_ = scan_words(clean_end_, std::max(to, clean_end_ + clean_step), stop);
+        clean_end_ = std::min(stop, block_len_);
     }
-    return clean_end_ >= to;
-}
-
-// Exact: a line with no NUL, no Ctrl-Z, no CR but the one before its LF and fewer than 254
-// characters is delivered by the line rule as these bytes, and its LF is consumed with it.
-bool ScriptReader::take_plain(std::string_view& line) {
-    if (failed_) return false;
-    if (block_pos_ == block_len_ && !refill()) return false;
-    const char* p = block_.get() + block_pos_;
-    // A plain line has its LF within its 253 characters and a CR.
-    const size_t window = std::min<size_t>(block_len_ - block_pos_, line_limit + 1);
-    const void* found = std::memchr(p, '\n', window);
-    if (found == nullptr) return false;
-    size_t lf = static_cast<size_t>(static_cast<const char*>(found) - block_.get());
-    if (!clean_through(block_pos_, lf)) return false;
-    size_t end = lf;
-    if (end > block_pos_ && block_[end - 1] == '\r') --end;
-    if (end - block_pos_ >= static_cast<size_t>(line_limit)) return false;
-    line_start_ = block_start_ + static_cast<int64_t>(block_pos_);
-    line = std::string_view(p, end - block_pos_);
-    block_pos_ = lf + 1;
-    return true;
 }
 
 void ScriptReader::read_line(LineBuffer& buf) {

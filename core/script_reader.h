@@ -1,6 +1,7 @@
 // ScriptReader: a DOS text file read line by line through one buffer, with exact positions.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -42,6 +43,16 @@ class ScriptReader {
     // it, else read into spill. Valid until the next operation on the reader or on spill.
     // False, with the reader failed, when the read failed.
     bool next_line(std::string_view& line, LineBuffer& spill);
+    // next_line, passing first over the lines that lie whole in the buffer and that
+    // pass_over(line) holds for; a line read into spill is delivered whatever it holds.
+    template <class PassOver>
+    bool next_line_after(PassOver pass_over, std::string_view& line, LineBuffer& spill) {
+        for (;;) {
+            pass_clean_lines(pass_over);
+            if (!take_plain(line)) return next_line(line, spill);
+            if (!pass_over(line)) return true;
+        }
+    }
     // The next character with CR dropped; false (and failed) at the end of the text.
     bool read_char(char& ch);
     bool failed() const { return failed_; }
@@ -71,11 +82,74 @@ class ScriptReader {
     bool refill();
     void empty_buffer(int64_t start);
     // The next line when it lies whole in the buffer with nothing the line rule changes but
-    // a CR before its LF, shorter than the line limit; consumed.
-    bool take_plain(std::string_view& line);
-    // Grows the stretch known to hold no NUL, no Ctrl-Z and no CR without its LF, so that
-    // it covers [from, to); false when such a byte lies there.
-    bool clean_through(size_t from, size_t to);
+    // a CR before its LF, shorter than the line limit; consumed. Exact: such a line is
+    // delivered by the line rule as these bytes, and its LF is consumed with it.
+    bool take_plain(std::string_view& line) {
+        if (failed_ || (block_pos_ == block_len_ && !refill())) return false;
+        // A plain line has its LF within its 253 characters and a CR.
+        const size_t limit = std::min(block_len_, block_pos_ + line_limit + 1);
+        if (block_pos_ < clean_start_ || clean_end_ < limit) clean_through(block_pos_, limit);
+        const size_t lf = find_lf(block_pos_, std::min(limit, clean_end_));
+        if (lf == no_lf) return false;
+        return take_line_to(lf, line);
+    }
+    // The line from block_pos_ to the LF at lf, when it is shorter than the line limit.
+    bool take_line_to(size_t lf, std::string_view& line) {
+        const char* base = block_.get();
+        const size_t end = lf > block_pos_ && base[lf - 1] == '\r' ? lf - 1 : lf;
+        if (end - block_pos_ >= static_cast<size_t>(line_limit)) return false;
+        line_start_ = block_start_ + static_cast<int64_t>(block_pos_);
+        line = std::string_view(base + block_pos_, end - block_pos_);
+        block_pos_ = lf + 1;
+        return true;
+    }
+    // The hot loop of next_line_after, over the stretch already known to be clean: stops
+    // before the first line that it cannot take or that pass_over does not hold for.
+    // The LFs are taken in turn from the words of lf_bits_, each found with one bit scan.
+    template <class PassOver>
+    void pass_clean_lines(PassOver pass_over) {
+        size_t pos = block_pos_;
+        const size_t clean_end = clean_end_;
+        if (pos < clean_start_ || pos >= clean_end) return;
+        const char* base = block_.get();
+        size_t word = pos / 64;
+        uint64_t bits = lf_bits_[word] & (~uint64_t{0} << (pos % 64));
+        for (;;) {
+            while (bits == 0) {
+                if (++word * 64 >= clean_end) {
+                    block_pos_ = pos;
+                    return;
+                }
+                bits = lf_bits_[word];
+            }
+            const size_t lf = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            if (lf >= clean_end) break;
+            const size_t end = lf > pos && base[lf - 1] == '\r' ? lf - 1 : lf;
+            if (end - pos >= static_cast<size_t>(line_limit)) break;
+            if (!pass_over(std::string_view(base + pos, end - pos))) break;
+            pos = lf + 1;
+            bits &= bits - 1;
+        }
+        block_pos_ = pos;
+    }
+    static constexpr size_t no_lf = SIZE_MAX;
+    // The first LF of [from, to), which lies in the clean stretch; no_lf when there is none.
+    size_t find_lf(size_t from, size_t to) const {
+        size_t word = from / 64;
+        uint64_t bits = lf_bits_[word] & (~uint64_t{0} << (from % 64));
+        while (bits == 0) {
+            if (++word * 64 >= to) return no_lf;
+            bits = lf_bits_[word];
+        }
+        const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+        return at < to ? at : no_lf;
+    }
+    // Grows the stretch known to hold no NUL, no Ctrl-Z and no CR without its LF, whose LF
+    // positions are marked in lf_bits_, so that it covers [from, to) as far as it can.
+    void clean_through(size_t from, size_t to);
+    // Marks the LFs of the 64-byte words from the one holding from; stops at the first byte
+    // at or after from that the plain path refuses (true) or once past to (false).
+    bool scan_words(size_t from, size_t to, size_t& stop);
 
     ReaderRole role_;
     int handle_ = -1;
@@ -91,5 +165,6 @@ class ScriptReader {
     size_t clean_end_ = 0;
     bool clean_stopped_ = false;  // clean_end_ is the index of a byte the plain path refuses
     size_t capacity_;
-    std::unique_ptr<char[]> block_;
+    std::unique_ptr<char[]> block_;        // capacity_ bytes and a zero pad for the scan
+    std::unique_ptr<uint64_t[]> lf_bits_;  // a bit for each byte of block_ that is an LF
 };

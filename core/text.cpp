@@ -35,14 +35,6 @@ char* trim_lower(char* s) {
     return s;
 }
 
-std::string_view trim_view(std::string_view s) {
-    size_t begin = 0;
-    size_t end = s.size();
-    while (end > 0 && is_blank(s[end - 1])) --end;
-    while (begin < end && is_blank(s[begin])) ++begin;
-    return s.substr(begin, end - begin);
-}
-
 bool equals_lowered(std::string_view text, std::string_view lowered) {
     if (text.size() != lowered.size()) return false;
     for (size_t i = 0; i < text.size(); ++i) {

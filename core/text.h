@@ -16,7 +16,13 @@ inline char lower_letter(char c) {
 }
 
 // The view without the white space at either end, as trim leaves a line.
-std::string_view trim_view(std::string_view s);
+inline std::string_view trim_view(std::string_view s) {
+    size_t begin = 0;
+    size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    return s.substr(begin, end - begin);
+}
 // Whether text equals lowered once its letters A-Z are lowered; lengths are compared first.
 bool equals_lowered(std::string_view text, std::string_view lowered);
 

@@ -27,13 +27,17 @@ Next run_display(Interpreter& in) {
 // is compared, letter case ignored: what lowering it first and comparing would decide.
 Next run_commentary(Interpreter& in) {
     constexpr std::string_view end_word = "endcommentary";
+    const auto is_end = [end_word](std::string_view line) {
+        line = trim_view(line);
+        return line.size() == end_word.size() && equals_lowered(line, end_word);
+    };
+    const auto pass_over = [&is_end](std::string_view line) { return !is_end(line); };
     for (;;) {
         std::string_view line;
-        if (!in.script.next_line(line, in.arg_line)) {
+        if (!in.script.next_line_after(pass_over, line, in.arg_line)) {
             return in.script.fail("ENDCOMMENTARY not found!\n");
         }
-        line = trim_view(line);
-        if (line.size() == end_word.size() && equals_lowered(line, end_word)) {
+        if (is_end(line)) {
             in.arg_line.assign(end_word);
             return Next::next_test;
         }

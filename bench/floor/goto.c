@@ -1,5 +1,6 @@
 /* Floor of goto: each jump reads the script again from the program start and splits it
- * into lines with memchr up to the first line equal to the target.
+ * into lines with memchr up to the first line equal to the target; the line after a goto
+ * line is a goto's own target and is passed over.
  * Usage: goto NAME SCRIPT START JUMPS TARGET_A TARGET_B  (targets taken in turn) */
 #include "floor.h"
 
@@ -11,6 +12,7 @@ static long search(int fd, long start, const char* target) {
     size_t target_len = strlen(target);
     long base = start;
     size_t kept = 0;
+    int after_goto = 0;
     for (;;) {
         ssize_t n = pread(fd, buf + kept, block, base + (long)kept);
         if (n <= 0) return -1;
@@ -20,7 +22,11 @@ static long search(int fd, long start, const char* target) {
         while ((lf = memchr(p, '\n', (size_t)(buf + len - p))) != NULL) {
             size_t line_len = (size_t)(lf - p);
             if (line_len > 0 && p[line_len - 1] == '\r') --line_len;
-            if (line_len == target_len && memcmp(p, target, target_len) == 0) {
+            if (after_goto) {
+                after_goto = 0;
+            } else if (line_len == 4 && memcmp(p, "goto", 4) == 0) {
+                after_goto = 1;
+            } else if (line_len == target_len && memcmp(p, target, target_len) == 0) {
                 return base + (lf + 1 - buf);
             }
             p = lf + 1;
