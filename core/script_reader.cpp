@@ -86,6 +86,7 @@ static inline WordBits word_bits(const char* p) {
     uint64_t lf_bits = 0;
     __m128i refused[4];
     __m128i any = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
@@ -100,6 +101,7 @@ static inline WordBits word_bits(const char* p) {
     }
     uint64_t refused_bits = 0;
     if (_mm_movemask_epi8(any) != 0) {
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             const int mask = _mm_movemask_epi8(refused[i]);
             refused_bits |= static_cast<uint64_t>(static_cast<uint16_t>(mask)) << (16 * i);

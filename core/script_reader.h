@@ -43,8 +43,9 @@ class ScriptReader {
     // it, else read into spill. Valid until the next operation on the reader or on spill.
     // False, with the reader failed, when the read failed.
     bool next_line(std::string_view& line, LineBuffer& spill);
-    // next_line, passing first over the lines that lie whole in the buffer and that
-    // pass_over(line) holds for; a line read into spill is delivered whatever it holds.
+    // next_line, passing first over the lines that lie whole in the buffer for which
+    // pass_over(line), which may act on them, says that the caller is done with them; a
+    // line read into spill is delivered whatever it holds.
     template <class PassOver>
     bool next_line_after(PassOver pass_over, std::string_view& line, LineBuffer& spill) {
         for (;;) {

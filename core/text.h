@@ -21,7 +21,7 @@ inline std::string_view trim_view(std::string_view s) {
     size_t end = s.size();
     while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
     while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
-    return s.substr(begin, end - begin);
+    return std::string_view(s.data() + begin, end - begin);
 }
 // Whether text equals lowered once its letters A-Z are lowered; lengths are compared first.
 bool equals_lowered(std::string_view text, std::string_view lowered);

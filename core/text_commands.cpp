@@ -9,29 +9,39 @@
 // Each line is trimmed where it lies and goes from there to the output: the bytes that
 // read_trimmed would have copied into arg_line first.
 Next run_display(Interpreter& in) {
+    const auto show = [](std::string_view line) {
+        line = trim_view(line);
+        if (line == "enddisplay") return false;
+        output_line(line);
+        return true;
+    };
     for (;;) {
         std::string_view line;
-        if (!in.script.next_line(line, in.arg_line)) {
+        if (!in.script.next_line_after(show, line, in.arg_line)) {
             return in.script.fail("ENDDISPLAY command not found!\n");
         }
-        line = trim_view(line);
-        if (line == "enddisplay") {
-            in.arg_line.assign(line);
-            return Next::next_test;
-        }
-        output_line(line);
+        if (show(line)) continue;
+        in.arg_line.assign("enddisplay");
+        return Next::next_test;
     }
 }
 
 // A line of another length cannot be endcommentary in any case, so only one of that length
-// is compared, letter case ignored: what lowering it first and comparing would decide.
+// is compared, letter case ignored: what lowering it first and comparing would decide. A line
+// whose last character, blanks aside, is no y or Y is passed over before it is even trimmed.
+constexpr std::string_view end_word = "endcommentary";
+
 Next run_commentary(Interpreter& in) {
-    constexpr std::string_view end_word = "endcommentary";
-    const auto is_end = [end_word](std::string_view line) {
+    const auto is_end = [](std::string_view line) {
         line = trim_view(line);
         return line.size() == end_word.size() && equals_lowered(line, end_word);
     };
-    const auto pass_over = [&is_end](std::string_view line) { return !is_end(line); };
+    const auto pass_over = [&is_end](std::string_view line) {
+        size_t n = line.size();
+        while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+        if (n < end_word.size() || (line[n - 1] | 0x20) != 'y') return true;
+        return !is_end(line);
+    };
     for (;;) {
         std::string_view line;
         if (!in.script.next_line_after(pass_over, line, in.arg_line)) {
