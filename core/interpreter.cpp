@@ -31,6 +31,7 @@ Next Interpreter::start_up() {
     output_write("...\n\n\n");
     run_flags = RunFlags{};
     loops.depth = 0;
+    jumps.clear();
     values.reset();
     if (options.keep_files) run_flags.keep_files = 1;
 
