@@ -1,10 +1,10 @@
 // Keyboard reads on POSIX: standard input by single bytes, or by blocks given back on a file.
-#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/ready-posix.h"
 
 namespace {
 
@@ -28,16 +28,22 @@ struct KeyboardInput {
         return seekable == 1;
     }
 
+    // One read of standard input. A program may have left the shared input non-blocking:
+    // no byte there yet is no end of the input, so the read waits for one.
+    ssize_t read_some() {
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, block, is_seekable() ? sizeof block : 1);
+            if (n >= 0 || !should_retry(STDIN_FILENO, POLLIN)) return n;
+        }
+    }
+
     // The next byte, or -1 once the input has ended. A read error ends it too, so a broken
     // input can neither hang the run nor spin it.
     int next() {
         if (ended) return -1;
         if (pos == len) {
             len = pos = 0;
-            ssize_t n;
-            do {
-                n = ::read(STDIN_FILENO, block, is_seekable() ? sizeof block : 1);
-            } while (n < 0 && errno == EINTR);
+            ssize_t n = read_some();
             if (n <= 0) {
                 ended = true;
                 return -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/output.h"
+#include "platform/ready-posix.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct StandardOutput {
         while (size > 0 && error == 0) {
             ssize_t n = ::write(STDOUT_FILENO, data, size);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                // A program may have left the shared output non-blocking: a full pipe waits.
+                if (should_retry(STDOUT_FILENO, POLLOUT)) continue;
                 error = errno;
                 return;
             }
