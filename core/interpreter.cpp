@@ -14,6 +14,7 @@
 #include "flow/goto.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/output.h"
 #include "store/pager.h"
 #include "store/variable_commands.h"
@@ -160,7 +161,16 @@ static int report_output_error() {
     return 1;
 }
 
+// Process-wide state that an earlier run in this process may have left behind.
+static void start_platform_run() {
+    output_start_run();
+    keyboard_start_run();
+    console_start_run();
+    files_start_run();
+}
+
 int Interpreter::run(const RunOptions& run_options) {
+    start_platform_run();
     options = run_options;
     Next next = start_up();
     while (next == Next::loop_head && output_error() == 0) next = turn();

@@ -21,22 +21,35 @@ int put_tty_char(int c) {
     return ::write(tty_fd, &ch, 1) == 1 ? c : EOF;
 }
 
-// The terminal's own clear sequence, looked up once: ansi_clear where terminfo does not know
-// the terminal, empty where it knows one that cannot clear (TERM=dumb).
+// The terminal's own clear sequence, looked up once a run: ansi_clear where terminfo does not
+// know the terminal, empty where it knows one that cannot clear (TERM=dumb).
+struct ClearLookup {
+    bool looked_up = false;
+    const char* sequence = ansi_clear;
+};
+
+ClearLookup lookup;
+
 const char* terminfo_clear(int fd) {
-    static bool looked_up = false;
-    static const char* sequence = ansi_clear;
-    if (looked_up) return sequence;
-    looked_up = true;
+    if (lookup.looked_up) return lookup.sequence;
+    lookup.looked_up = true;
     const char* term = std::getenv("TERM");
     int status = 0;
-    if (term == nullptr || *term == '\0' || setupterm(term, fd, &status) != OK) return sequence;
+    if (term == nullptr || *term == '\0' || setupterm(term, fd, &status) != OK) {
+        return lookup.sequence;
+    }
     char* cap = tigetstr(const_cast<char*>("clear"));
-    sequence = cap != nullptr && cap != reinterpret_cast<char*>(-1) ? cap : "";
-    return sequence;
+    lookup.sequence = cap != nullptr && cap != reinterpret_cast<char*>(-1) ? cap : "";
+    return lookup.sequence;
 }
 
 }  // namespace
+
+void console_start_run() {
+    // The sequence lives in the terminal description, which a new lookup replaces.
+    if (lookup.looked_up && cur_term != nullptr) del_curterm(cur_term);
+    lookup = ClearLookup{};
+}
 
 void console_clear() {
     output_flush();  // earlier text must reach the screen before it is cleared

@@ -100,13 +100,21 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
+// The umask, read once a run: a process may change it between two runs.
+struct CreationMask {
+    bool known = false;
+    mode_t mask = 0;
+};
+
+CreationMask creation;
+
 mode_t creation_mask() {
-    static const mode_t mask = [] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
-    return mask;
+    if (!creation.known) {
+        creation.mask = ::umask(0);
+        ::umask(creation.mask);
+        creation.known = true;
+    }
+    return creation.mask;
 }
 
 int create_exclusive(const char* name, unsigned mode) {
@@ -130,6 +138,8 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
+
+void files_start_run() { creation = CreationMask{}; }
 
 void file_start_up() {
     struct sigaction action = {};

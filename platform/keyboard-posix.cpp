@@ -72,6 +72,8 @@ KeyboardInput& keyboard_input() {
 
 }  // namespace
 
+void keyboard_start_run() { keyboard_input() = KeyboardInput{}; }
+
 void keyboard_read_line(char* line, size_t size) {
     output_flush();
     KeyboardInput& input = keyboard_input();

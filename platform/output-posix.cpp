@@ -47,6 +47,13 @@ StandardOutput& standard_output() {
 
 }  // namespace
 
+void output_start_run() {
+    StandardOutput& out = standard_output();
+    out.used = 0;
+    out.error = 0;
+    out.terminal = -1;
+}
+
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();
     if (out.error != 0) return;
