@@ -176,6 +176,7 @@ int Interpreter::run(const RunOptions& run_options) {
     while (next == Next::loop_head && output_error() == 0) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     if (options.trace) tracer.close();
+    script.close();  // after an error too: a run holds no file once it has returned
     output_flush();
     values.reset();  // what the run learnt of the directory goes with it
     if (output_error() != 0) return report_output_error();

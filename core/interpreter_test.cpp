@@ -170,4 +170,26 @@ TEST_F(RepeatedRunTest, EachRunReadsTheUmaskAgain) {
     EXPECT_EQ(mode_of("new.var"), 0600u);
 }
 
+// The descriptors open in this process.
+static int open_descriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST_F(RepeatedRunTest, EveryRunClosesTheScript) {
+    const char* const scripts[] = {
+        "beginprogram\nendprogram\n",      // a normal end
+        "beginprogram\ndisplay\ntext\n",   // the end of the script before endprogram
+        "beginprogram\ngoto\nmissing:\n",  // an error of a command
+        "no beginprogram line\n",          // an error of the start-up
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const int before = open_descriptors();
+        run(script, {});
+        EXPECT_EQ(open_descriptors(), before);
+    }
+}
+
 }  // namespace
