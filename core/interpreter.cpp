@@ -34,6 +34,7 @@ Next Interpreter::start_up() {
     loops.depth = 0;
     jumps.clear();
     values.reset();
+    turns_taken = 0;
     if (options.keep_files) run_flags.keep_files = 1;
 
     script.open(file.path.c_str(), script_name);
@@ -173,7 +174,7 @@ int Interpreter::run(const RunOptions& run_options) {
     start_platform_run();
     options = run_options;
     Next next = start_up();
-    while (next == Next::loop_head && output_error() == 0) next = turn();
+    while (next == Next::loop_head && output_error() == 0 && within_turn_limit()) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     if (options.trace) tracer.close();
     script.close();  // after an error too: a run holds no file once it has returned

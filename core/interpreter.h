@@ -49,4 +49,9 @@ class Interpreter {
     // After a program or a keyboard read: the script may have been rewritten meanwhile.
     Next forget_script_bytes(Next next);
     Next end_of_run();
+    bool within_turn_limit() {
+        return options.turn_limit == 0 || turns_taken++ < options.turn_limit;
+    }
+
+    int64_t turns_taken = 0;
 };

@@ -1,6 +1,7 @@
 // RunOptions: what the command line asks of one run, parsed once by the front end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct RunOptions {
@@ -10,4 +11,7 @@ struct RunOptions {
     bool check = false;       // find the script's mistakes, run nothing
     bool trace = false;       // show each command line on standard error as it runs
     std::string codepage;     // the script's code page; empty for bytes as they are
+    // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
+    // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.
+    int64_t turn_limit = 0;
 };
