@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for SECONDS (default 900) in WORKERS
+# processes, both targets at once. New inputs go to WORK/corpus/TARGET, failing ones to
+# WORK/found/TARGET, logs to WORK/TARGET-N.log; the committed seeds are only read.
+# Usage: tests/fuzz/run.sh [SECONDS] [WORKERS] [WORK]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-900}
+workers=${2:-2}
+work=$(realpath -m "${3:-build-fuzz/runs}")
+
+CXX=clang++ cmake -S . -B build-fuzz -DTALVERO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j8 --target script_reader_fuzz interpreter_fuzz >/dev/null
+
+root=$(pwd)
+run_target() {
+    local target=$1
+    shift
+    local dir="$work/$target"
+    mkdir -p "$dir/corpus" "$dir/found" "$dir/tmp"
+    # setsid: no controlling terminal, so the runs' screen clears go nowhere
+    (cd "$dir" && TMPDIR="$dir/tmp" setsid "$root/build-fuzz/${target}_fuzz" \
+        -max_total_time="$seconds" -jobs="$workers" -workers="$workers" \
+        -artifact_prefix="$dir/found/" -print_final_stats=1 "$@" \
+        "$dir/corpus" "$root/tests/fuzz/corpus/$target" >"$dir/main.log" 2>&1 </dev/null)
+    rm -rf "$dir/tmp"
+}
+run_target script_reader &
+run_target interpreter -dict="$root/tests/fuzz/keywords.dict" &
+wait
+for target in script_reader interpreter; do
+    echo "$target: $(ls "$work/$target/found" | wc -l) failing inputs"
+    grep -h "DONE\|stat::number_of_executed_units" "$work/$target"/fuzz-*.log || true
+done
