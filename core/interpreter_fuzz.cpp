@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -174,6 +175,19 @@ void put_output(bool full) {
     ::close(err);
 }
 
+// Every descriptor open now was open before the run; those that were not are named.
+void check_descriptors(const std::set<std::string>& before) {
+    const std::set<std::string> now = directory_names("/proc/self/fd");
+    for (const std::string& fd : now) {
+        if (before.count(fd) != 0) continue;
+        char target[256] = {};
+        [[maybe_unused]] ssize_t n =
+            ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+        std::fprintf(stderr, "left open by the run: %s -> %s\n", fd.c_str(), target);
+    }
+    fuzz_check(now == before, "the run left a descriptor open");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -201,14 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::dup2(harness.saved_err, 2);
 
     fuzz_check(status == 0 || status == 1, "the run ended with a status other than 0 and 1");
-    for (const std::string& fd : directory_names("/proc/self/fd")) {
-        if (!open_before.count(fd)) {
-            char target[256] = {};
-            ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
-            std::fprintf(stderr, "open after the run: %s -> %s\n", fd.c_str(), target);
-        }
-    }
-    fuzz_check(directory_names("/proc/self/fd") == open_before, "the run left a descriptor open");
+    check_descriptors(open_before);
     for (const std::string& name : directory_names(".")) {
         fuzz_check(name == "f.TVR" || is_value_file(name), "the run left a file other than values");
     }
