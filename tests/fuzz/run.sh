@@ -17,13 +17,16 @@ run_target() {
     local target=$1
     shift
     local dir="$work/$target"
-    mkdir -p "$dir/corpus" "$dir/found" "$dir/tmp"
+    # The runs' scratch files on a tmpfs where there is one: a disk's metadata costs 10 times more.
+    local scratch="$dir/tmp"
+    [[ -d /dev/shm && -w /dev/shm ]] && scratch="/dev/shm/talvero-fuzz-$$-$target"
+    mkdir -p "$dir/corpus" "$dir/found" "$scratch"
     # setsid: no controlling terminal, so the runs' screen clears go nowhere
-    (cd "$dir" && TMPDIR="$dir/tmp" setsid "$root/build-fuzz/${target}_fuzz" \
+    (cd "$dir" && TMPDIR="$scratch" setsid "$root/build-fuzz/${target}_fuzz" \
         -max_total_time="$seconds" -jobs="$workers" -workers="$workers" \
         -artifact_prefix="$dir/found/" -print_final_stats=1 "$@" \
         "$dir/corpus" "$root/tests/fuzz/corpus/$target" >"$dir/main.log" 2>&1 </dev/null)
-    rm -rf "$dir/tmp"
+    rm -rf "$scratch"
 }
 run_target script_reader &
 run_target interpreter -dict="$root/tests/fuzz/keywords.dict" &
