@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::set<std::string> open_before = directory_names("/proc/self/fd");
 
     RunOptions options;
-    options.script_arg = "f";
+    options.script_arg = std::string("f");
     options.keep_files = (choice & 2) != 0;
     options.turn_limit = turn_bound;
     const int status = harness.interpreter->run(options);
