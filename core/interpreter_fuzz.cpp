@@ -1,12 +1,14 @@
 // Fuzz target: the whole interpreter, in this process, on any bytes as a script.
 //
 // The input is the script f.TVR of a scratch directory; what follows its first Ctrl-Z (where
-// the script's text ends) is standard input, up to the next one. The low three bits of the
-// first byte choose: standard input a pipe (else a regular file), "/keep", standard output
-// /dev/full (else /dev/null). No program can start: exec is refused to this process and its
-// children. A run is bounded in turns, so an endless goto loop ends. After each run: the
-// status is 0 or 1, no descriptor is left open, and the directory holds nothing but the
-// script and value files.
+// the script's text ends) is standard input, up to the next one. The bits of the first byte
+// choose: 1 standard input a pipe (else a regular file), 2 "/keep", 4 standard output
+// /dev/full (else /dev/null), 8 the name typed as "F" (found by letter case ignored), 64 the
+// checker instead of a run, 128 a trace on standard error; "0" to "7" set only the first
+// three. No program can start: exec is refused to this process and its children. A run is
+// bounded in turns, so an endless goto loop ends. After each run: the status is 0 or 1 (0 to
+// 2 for the checker), no descriptor is left open, and the directory holds nothing but the
+// script and value files (only the script after the checker).
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "core/interpreter.h"
+#include "diag/checker.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Where the sanitizers report, when they are linked in: the real standard error, which a run
@@ -208,16 +211,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::set<std::string> open_before = directory_names("/proc/self/fd");
 
     RunOptions options;
-    options.script_arg = std::string("f");
+    options.script_arg = std::string((choice & 8) != 0 ? "F" : "f");
     options.keep_files = (choice & 2) != 0;
+    options.trace = (choice & 128) != 0;
     options.turn_limit = turn_bound;
-    const int status = harness.interpreter->run(options);
+    const bool check = (choice & 64) != 0;
+    const int status = check ? check_script(options) : harness.interpreter->run(options);
     ::dup2(harness.saved_err, 2);
 
-    fuzz_check(status == 0 || status == 1, "the run ended with a status other than 0 and 1");
+    fuzz_check(status == 0 || status == 1 || (check && status == 2),
+               "the run ended with a status it never gives");
     check_descriptors(open_before);
     for (const std::string& name : directory_names(".")) {
-        fuzz_check(name == "f.TVR" || is_value_file(name), "the run left a file other than values");
+        fuzz_check(name == "f.TVR" || (!check && is_value_file(name)),
+                   "the run left a file it should not");
     }
     ::dup2(harness.saved_in, 0);
     ::dup2(harness.saved_out, 1);
