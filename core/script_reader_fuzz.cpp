@@ -1,10 +1,12 @@
 // Fuzz target: ScriptReader against a byte-by-byte model of the line rule, with tell and seek.
 //
-// Input: byte 0 stretches the file (the text is repeated to at least byte0 * 512 bytes, so reads
-// cross the reader's block boundaries), byte 1 counts the operation bytes that follow, and
-// the rest is the text. Each operation byte picks a call (read_line, read_char, tell, seek to
-// a saved, arbitrary or block-boundary position, reopen, or a replay that reads lines, seeks
-// back to tell() and reads the same lines again) and the reader must agree with the model.
+// Input: byte 0 stretches the file (the text is repeated to at least byte0 * 512 bytes, so
+// reads cross block boundaries), byte 1 picks the reader's buffer size (the script's, or one
+// of 1 byte to 4 KiB), byte 2 counts the operation bytes that follow, and the rest is the
+// text. Each operation byte picks a call (read_line, next_line, next_line_after passing over
+// the lines without a given byte, read_char, tell, seek to a saved, arbitrary or
+// block-boundary position, reopen, or a replay that reads lines, seeks back to tell() and
+// reads the same lines again) and the reader must agree with the model, line_start included.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -102,9 +104,50 @@ void write_file(const std::string& path, const std::string& text) {
     ::close(fd);
 }
 
+// next_line's view must hold the line as the rule gives it, up to a zero byte, which ends it.
+void same_view(ScriptReader& reader, LineModel& model, bool ok, std::string_view line) {
+    const int64_t start = model.pos;
+    std::string expected = model.read_line();
+    fuzz_check(ok == !model.failed, "next_line: the result differs");
+    if (ok) {
+        fuzz_check(line == std::string_view(expected.c_str()), "next_line differs from the rule");
+        fuzz_check(reader.line_start() == start, "next_line: line_start differs");
+    }
+    fuzz_check(reader.failed() == model.failed, "next_line: failed differs");
+}
+
+void same_next_line(ScriptReader& reader, LineModel& model) {
+    std::string_view line;
+    LineBuffer spill;
+    bool ok = reader.next_line(line, spill);
+    same_view(reader, model, ok, line);
+}
+
+// next_line_after passing over the lines that do not hold the byte mark: each line passed
+// over must be the rule's next line, and so must the line delivered.
+void same_line_after(ScriptReader& reader, LineModel& model, char mark) {
+    // Left out on a failed reader, which still passes over the clean lines of its buffer.
+    if (model.failed) return;
+    auto pass_over = [&](std::string_view line) {
+        if (line.find(mark) != std::string_view::npos) return false;  // asked again: no state
+        std::string expected = model.read_line();
+        fuzz_check(!model.failed && line == expected, "a line passed over differs from the rule");
+        return true;
+    };
+    std::string_view line;
+    LineBuffer spill;
+    bool ok = reader.next_line_after(pass_over, line, spill);
+    same_view(reader, model, ok, line);
+}
+
 void same_line(ScriptReader& reader, LineModel& model, LineBuffer& buf) {
+    const int64_t start = model.pos;
+    const bool was_failed = model.failed;
     reader.read_line(buf);
     std::string expected = model.read_line();
+    if (!was_failed && !model.failed) {
+        fuzz_check(reader.line_start() == start, "read_line: line_start differs");
+    }
     fuzz_check(std::memcmp(buf.text, expected.data(), expected.size()) == 0 &&
                    buf.text[expected.size()] == '\0',
                "read_line differs from the line rule");
@@ -144,8 +187,9 @@ int64_t seek_target(Bytes& in, const std::vector<int64_t>& saved, int64_t size) 
     return value % (size + 16);
 }
 
-void run_operations(Bytes ops, const std::string& path, const std::string& text) {
-    static ScriptReader reader;  // static: its buffer stays off the stack
+void run_operations(Bytes ops, const std::string& path, const std::string& text,
+                    size_t buffer_size) {
+    ScriptReader reader(ReaderRole::script, buffer_size);
     reader.open(path.c_str());
     fuzz_check(!reader.failed(), "cannot open the scratch file");
     LineModel model{text};
@@ -153,10 +197,18 @@ void run_operations(Bytes ops, const std::string& path, const std::string& text)
     LineBuffer buf;
     while (ops.size > 0) {
         uint8_t op = ops.next();
-        switch (op % 8) {
+        switch (op % 10) {
             case 0:
-            case 1:
                 same_line(reader, model, buf);
+                break;
+            case 1:
+                same_next_line(reader, model);
+                break;
+            case 8:
+                same_line_after(reader, model, static_cast<char>(ops.next()));
+                break;
+            case 9:
+                same_line_after(reader, model, '\n');  // passes over every clean line
                 break;
             case 2: {
                 char got = 0, expected = 0;
@@ -180,7 +232,7 @@ void run_operations(Bytes ops, const std::string& path, const std::string& text)
                 break;
             }
             case 6:
-                replay(reader, model, 1 + op / 8);
+                replay(reader, model, 1 + op / 10);
                 break;
             case 7:
                 reader.open(path.c_str());
@@ -202,6 +254,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = scratch.path;
     Bytes in{data, size};
     const size_t stretch = in.next() * size_t{512};
+    // The script's buffer and others, down to one byte, so that lines cross every boundary.
+    static const size_t buffer_sizes[] = {ScriptReader::script_buffer_size,
+                                          4096,
+                                          1,
+                                          2,
+                                          3,
+                                          7,
+                                          16,
+                                          17,
+                                          100,
+                                          253,
+                                          254,
+                                          255,
+                                          256,
+                                          257,
+                                          1000,
+                                          4097};
+    const size_t buffer_size = buffer_sizes[in.next() % 16];
     const size_t op_count = std::min<size_t>(in.next(), in.size);
     Bytes ops{in.data, op_count};
     std::string text(reinterpret_cast<const char*>(in.data + op_count), in.size - op_count);
@@ -209,6 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (text.size() < stretch) text += text.substr(0, stretch - text.size());
     }
     write_file(path, text);
-    run_operations(ops, path, text);
+    run_operations(ops, path, text, buffer_size);
     return 0;
 }
