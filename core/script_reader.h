@@ -111,6 +111,7 @@ class ScriptReader {
     void pass_clean_lines(PassOver pass_over) {
         size_t pos = block_pos_;
         const size_t clean_end = clean_end_;
+        if (failed_) return;  // a failed reader delivers nothing, not even from its buffer
         if (pos < clean_start_ || pos >= clean_end) return;
         const char* base = block_.get();
         size_t word = pos / 64;

@@ -126,8 +126,6 @@ void same_next_line(ScriptReader& reader, LineModel& model) {
 // next_line_after passing over the lines that do not hold the byte mark: each line passed
 // over must be the rule's next line, and so must the line delivered.
 void same_line_after(ScriptReader& reader, LineModel& model, char mark) {
-    // Left out on a failed reader, which still passes over the clean lines of its buffer.
-    if (model.failed) return;
     auto pass_over = [&](std::string_view line) {
         if (line.find(mark) != std::string_view::npos) return false;  // asked again: no state
         std::string expected = model.read_line();

@@ -100,6 +100,26 @@ TEST(LineRule, FailedReaderStaysFailed) {
     EXPECT_FALSE(reader.read_char(ch));
 }
 
+// A failed seek leaves lines in the buffer; a failed reader must not hand them out.
+TEST(LineRule, FailedReaderPassesOverNothing) {
+    TempFile file("one\ntwo\nthree\n");
+    ScriptReader reader(ReaderRole::script, 1 << 16);
+    reader.open(file.path());
+    LineBuffer buf;
+    reader.read_line(buf);
+    reader.seek(-1);
+    ASSERT_TRUE(reader.failed());
+    std::vector<std::string> passed;
+    auto pass_over = [&](std::string_view line) {
+        passed.emplace_back(line);
+        return true;
+    };
+    std::string_view line;
+    LineBuffer spill;
+    EXPECT_FALSE(reader.next_line_after(pass_over, line, spill));
+    EXPECT_TRUE(passed.empty());
+}
+
 TEST(LineRule, MissingFileFailsAtOpen) {
     ScriptReader reader;
     reader.open("/nonexistent/talvero/file");
