@@ -1,0 +1,224 @@
+// The script's code page on POSIX: iconv, asked once a run for the terminal's form of each byte.
+#include <errno.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace {
+
+// The longest form of one character kept; a character needing more counts as one the
+// terminal's set lacks.
+constexpr size_t form_size = 8;
+const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
+
+// A code page's upper half, 0x80-0xFF, looked up in a table built at the start of the run:
+// the output stream is converted with one table step a byte, the same for every byte, so
+// converting in bulk and converting byte by byte give the same text.
+struct Conversion {
+    bool active = false;
+    char form[128][form_size];  // the terminal's bytes for code page byte 0x80 + i
+    size_t length[128];         // of form; a '?' stands where the terminal's set has none
+    iconv_t typed = no_iconv;   // the terminal's set to UCS-4: where a typed character ends
+    char pending[form_size];    // the typed bytes of a character not yet complete
+    size_t pending_length = 0;
+    std::vector<char> shown;  // converted output; only grows, so no call clears it again
+
+    void reset() {
+        active = false;
+        pending_length = 0;
+        if (typed != no_iconv) iconv_close(typed);
+        typed = no_iconv;
+    }
+};
+
+Conversion& conversion() {
+    static Conversion c;
+    return c;
+}
+
+// One character's bytes through cd, from a fresh shift state: the count written to out, 0
+// with error set when cd cannot take them (EINVAL: only the start of a character).
+size_t convert_one(iconv_t cd, const char* in, size_t in_size, char* out, size_t out_size,
+                   int& error) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* from = const_cast<char*>(in);
+    char* to = out;
+    size_t left = in_size;
+    size_t room = out_size;
+    error = 0;
+    if (iconv(cd, &from, &left, &to, &room) == static_cast<size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &to, &room) == static_cast<size_t>(-1)) {
+        error = errno;
+        return 0;
+    }
+    return out_size - room;
+}
+
+// The locale's character set, asked without leaving the process in that locale: the ctype
+// functions and everything else keep behaving as in a run without a code page.
+std::string terminal_set() {
+    std::string before = setlocale(LC_CTYPE, nullptr);
+    setlocale(LC_CTYPE, "");
+    std::string set = nl_langinfo(CODESET);
+    setlocale(LC_CTYPE, before.c_str());
+    return set;
+}
+
+// Only a character set's name: no "//" suffix or other request iconv would read in it.
+bool is_plain_name(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || std::strchr("-_.:", ch);
+    });
+}
+
+// The ways a DOS code page is written: "437", "cp437" and "IBM437" name the same one.
+std::vector<std::string> spellings(const std::string& name) {
+    std::vector<std::string> names{name};
+    std::string number = name;
+    for (const char* prefix : {"cp", "ibm"}) {
+        size_t n = std::strlen(prefix);
+        if (strncasecmp(name.c_str(), prefix, n) == 0) number = name.substr(n);
+    }
+    bool digits = !number.empty() && std::all_of(number.begin(), number.end(),
+                                                 [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (digits) names.insert(names.end(), {"CP" + number, "IBM" + number});
+    return names;
+}
+
+// A character set's name with letter case and punctuation ignored: "utf8" is "UTF-8".
+std::string name_key(const std::string& name) {
+    std::string key;
+    for (char ch : name) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            key += static_cast<char>(std::toupper(ch));
+    }
+    return key;
+}
+
+// The code page opened towards the terminal's set under the first spelling iconv knows.
+iconv_t open_code_page(const std::string& code_page, const std::string& terminal,
+                       std::string& found) {
+    for (const std::string& name : spellings(code_page)) {
+        iconv_t cd = iconv_open(terminal.c_str(), name.c_str());
+        if (cd != no_iconv) {
+            found = name;
+            return cd;
+        }
+    }
+    return no_iconv;
+}
+
+// Fills the table; false when a byte is only the start of a character (no single-byte page).
+bool fill_forms(Conversion& c, iconv_t to_terminal) {
+    for (size_t i = 0; i < 128; ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        int error = 0;
+        c.length[i] = convert_one(to_terminal, &byte, 1, c.form[i], form_size, error);
+        if (error == EINVAL) return false;
+        if (c.length[i] == 0) {
+            c.form[i][0] = '?';
+            c.length[i] = 1;
+        }
+    }
+    return true;
+}
+
+bool is_identity(const Conversion& c) {
+    for (size_t i = 0; i < 128; ++i) {
+        if (c.length[i] != 1 || static_cast<unsigned char>(c.form[i][0]) != 0x80 + i) return false;
+    }
+    return true;
+}
+
+// The code page's byte whose form the typed character is, '?' when there is none. A '?' in
+// the table never matches: typed ASCII never comes here.
+int stored_byte(const Conversion& c, const char* typed, size_t size) {
+    for (size_t i = 0; i < 128; ++i) {
+        if (c.length[i] == size && std::memcmp(c.form[i], typed, size) == 0) {
+            return static_cast<int>(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+}  // namespace
+
+std::string codepage_start(const std::string& code_page) {
+    Conversion& c = conversion();
+    c.reset();
+    if (code_page.empty()) return {};
+    const std::string terminal = terminal_set();
+    std::string found;
+    iconv_t to_terminal =
+        is_plain_name(code_page) ? open_code_page(code_page, terminal, found) : no_iconv;
+    if (to_terminal == no_iconv) {
+        return "talvero: unknown code page '" + code_page +
+               "': iconv cannot convert it to the terminal's character set " + terminal + "\n";
+    }
+    const bool single_byte = fill_forms(c, to_terminal);
+    iconv_close(to_terminal);
+    if (name_key(found) == name_key(terminal)) return {};
+    if (!single_byte) return "talvero: code page '" + code_page + "' is not a single-byte one\n";
+    if (is_identity(c)) return {};
+    c.typed = iconv_open("UCS-4", terminal.c_str());
+    if (c.typed == no_iconv) {
+        return "talvero: iconv cannot read the terminal's character set " + terminal + "\n";
+    }
+    c.active = true;
+    return {};
+}
+
+bool codepage_converts() { return conversion().active; }
+
+std::string_view codepage_to_terminal(std::string_view text) {
+    Conversion& c = conversion();
+    if (!c.active) return text;
+    auto first_high = std::find_if(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
+    if (first_high == text.end()) return text;
+    if (c.shown.size() < text.size() * form_size) c.shown.resize(text.size() * form_size);
+    const size_t ascii = static_cast<size_t>(first_high - text.begin());
+    std::memcpy(c.shown.data(), text.data(), ascii);
+    char* out = c.shown.data() + ascii;
+    for (char ch : text.substr(ascii)) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80) {
+            *out++ = ch;
+        } else {
+            std::memcpy(out, c.form[byte - 0x80], form_size);
+            out += c.length[byte - 0x80];
+        }
+    }
+    return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
+}
+
+int codepage_from_typed(unsigned char byte, bool& again) {
+    Conversion& c = conversion();
+    again = false;
+    if (c.pending_length == 0 && byte < 0x80) return byte;  // ASCII is ASCII in every set here
+    c.pending[c.pending_length++] = static_cast<char>(byte);
+    char ucs[form_size];
+    int error = 0;
+    const size_t n = convert_one(c.typed, c.pending, c.pending_length, ucs, sizeof ucs, error);
+    const bool complete = error == 0 && n > 0;
+    if (!complete && (error == EINVAL || error == 0) && c.pending_length < form_size) return -1;
+    const size_t taken = c.pending_length;
+    c.pending_length = 0;
+    if (complete) return stored_byte(c, c.pending, taken);
+    again = taken > 1;  // this byte broke the sequence before it, and may start a new one
+    return '?';
+}
+
+int codepage_typed_end() {
+    Conversion& c = conversion();
+    if (c.pending_length == 0) return -1;
+    c.pending_length = 0;
+    return '?';
+}
