@@ -3,14 +3,15 @@ import os
 import time
 
 
-def best_of(talvero, name, runs=3):
-    """The best wall time of runs of `talvero name` in the current directory, output discarded."""
+def best_of(talvero, name, runs=3, options=()):
+    """The best wall time of runs of `talvero [options] name` in the current directory, output
+    discarded."""
     devnull = os.open(os.devnull, os.O_WRONLY)
     best = None
     try:
         for _ in range(runs):
             start = time.perf_counter()
-            pid = os.posix_spawn(talvero, [talvero, name], os.environ,
+            pid = os.posix_spawn(talvero, [talvero, *options, name], os.environ,
                                  file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
             _, status, _ = os.wait4(pid, 0)
             elapsed = time.perf_counter() - start

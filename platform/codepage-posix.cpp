@@ -6,7 +6,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,20 +16,22 @@
 
 namespace {
 
-// The longest form of one character kept; a character needing more counts as one the
-// terminal's set lacks.
-constexpr size_t form_size = 8;
+// The longest form of one character kept (UTF-8 needs 4); a character needing more counts
+// as one the terminal's set lacks.
+constexpr size_t form_size = 4;
+// The most bytes of one typed character.
+constexpr size_t typed_size = 8;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// A code page's upper half, 0x80-0xFF, looked up in a table built at the start of the run:
-// the output stream is converted with one table step a byte, the same for every byte, so
-// converting in bulk and converting byte by byte give the same text.
+// Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves:
+// the output stream is converted with one step a byte, the same for every byte and without a
+// branch, so converting in bulk and converting byte by byte give the same text.
 struct Conversion {
     bool active = false;
-    char form[128][form_size];  // the terminal's bytes for code page byte 0x80 + i
-    size_t length[128];         // of form; a '?' stands where the terminal's set has none
+    char form[256][form_size];  // the terminal's bytes for each code page byte
+    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
     iconv_t typed = no_iconv;   // the terminal's set to UCS-4: where a typed character ends
-    char pending[form_size];    // the typed bytes of a character not yet complete
+    char pending[typed_size];   // the typed bytes of a character not yet complete
     size_t pending_length = 0;
     std::vector<char> shown;  // converted output; only grows, so no call clears it again
 
@@ -118,10 +122,16 @@ iconv_t open_code_page(const std::string& code_page, const std::string& terminal
 
 // Fills the table; false when a byte is only the start of a character (no single-byte page).
 bool fill_forms(Conversion& c, iconv_t to_terminal) {
-    for (size_t i = 0; i < 128; ++i) {
-        const char byte = static_cast<char>(0x80 + i);
+    for (size_t i = 0; i < 256; ++i) {
+        const char byte = static_cast<char>(i);
+        if (i < 0x80) {
+            c.form[i][0] = byte;
+            c.length[i] = 1;
+            continue;
+        }
         int error = 0;
-        c.length[i] = convert_one(to_terminal, &byte, 1, c.form[i], form_size, error);
+        c.length[i] = static_cast<unsigned char>(
+            convert_one(to_terminal, &byte, 1, c.form[i], form_size, error));
         if (error == EINVAL) return false;
         if (c.length[i] == 0) {
             c.form[i][0] = '?';
@@ -132,8 +142,8 @@ bool fill_forms(Conversion& c, iconv_t to_terminal) {
 }
 
 bool is_identity(const Conversion& c) {
-    for (size_t i = 0; i < 128; ++i) {
-        if (c.length[i] != 1 || static_cast<unsigned char>(c.form[i][0]) != 0x80 + i) return false;
+    for (size_t i = 0x80; i < 256; ++i) {
+        if (c.length[i] != 1 || static_cast<unsigned char>(c.form[i][0]) != i) return false;
     }
     return true;
 }
@@ -141,12 +151,27 @@ bool is_identity(const Conversion& c) {
 // The code page's byte whose form the typed character is, '?' when there is none. A '?' in
 // the table never matches: typed ASCII never comes here.
 int stored_byte(const Conversion& c, const char* typed, size_t size) {
-    for (size_t i = 0; i < 128; ++i) {
+    for (size_t i = 0x80; i < 256; ++i) {
         if (c.length[i] == size && std::memcmp(c.form[i], typed, size) == 0) {
-            return static_cast<int>(0x80 + i);
+            return static_cast<int>(i);
         }
     }
     return '?';
+}
+
+// How many bytes of word, from its first in memory, are ASCII.
+size_t ascii_bytes(uint64_t word) {
+    const uint64_t high = word & 0x8080808080808080u;
+    if (high == 0) return 8;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                               : std::countl_zero(high);
+    return static_cast<size_t>(bit / 8);
+}
+
+char* put_form(const Conversion& c, char* out, char ch) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    std::memcpy(out, c.form[byte], form_size);
+    return out + c.length[byte];
 }
 
 }  // namespace
@@ -183,19 +208,24 @@ std::string_view codepage_to_terminal(std::string_view text) {
     if (!c.active) return text;
     auto first_high = std::find_if(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
     if (first_high == text.end()) return text;
-    if (c.shown.size() < text.size() * form_size) c.shown.resize(text.size() * form_size);
-    const size_t ascii = static_cast<size_t>(first_high - text.begin());
-    std::memcpy(c.shown.data(), text.data(), ascii);
-    char* out = c.shown.data() + ascii;
-    for (char ch : text.substr(ascii)) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) {
-            *out++ = ch;
-        } else {
-            std::memcpy(out, c.form[byte - 0x80], form_size);
-            out += c.length[byte - 0x80];
-        }
+    const size_t room = text.size() * form_size + sizeof(uint64_t);  // a word may overhang
+    if (c.shown.size() < room) c.shown.resize(room);
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    char* out = c.shown.data();
+    // ASCII eight bytes at a time: copied as they are, which is the table's form of every ASCII
+    // byte, and only the bytes from the first one above 0x7F on are taken again; a run of
+    // bytes above 0x7F goes through the table one byte after the other.
+    while (end - in >= 8) {
+        uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        std::memcpy(out, in, sizeof word);
+        const size_t ascii = ascii_bytes(word);
+        in += ascii;
+        out += ascii;
+        while (in < end && (*in & 0x80)) out = put_form(c, out, *in++);
     }
+    while (in < end) out = put_form(c, out, *in++);
     return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
 }
 
@@ -204,11 +234,11 @@ int codepage_from_typed(unsigned char byte, bool& again) {
     again = false;
     if (c.pending_length == 0 && byte < 0x80) return byte;  // ASCII is ASCII in every set here
     c.pending[c.pending_length++] = static_cast<char>(byte);
-    char ucs[form_size];
+    char ucs[typed_size];
     int error = 0;
     const size_t n = convert_one(c.typed, c.pending, c.pending_length, ucs, sizeof ucs, error);
     const bool complete = error == 0 && n > 0;
-    if (!complete && (error == EINVAL || error == 0) && c.pending_length < form_size) return -1;
+    if (!complete && (error == EINVAL || error == 0) && c.pending_length < typed_size) return -1;
     const size_t taken = c.pending_length;
     c.pending_length = 0;
     if (complete) return stored_byte(c, c.pending, taken);

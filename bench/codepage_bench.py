@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Whole-process cost of --codepage on the display path: the same run with and without it.
+
+Usage: codepage_bench.py TALVERO
+
+A loop of 10,000 passes around a display block of 100 lines, shown to /dev/null under a UTF-8
+locale: 1 million display lines of code page 437 text, in two kinds of block:
+
+  text   framed lines of words: box-drawing bytes and accented letters among ASCII
+  frame  lines of box-drawing bytes only, none of them ASCII
+
+For each it prints the best wall time of three runs without a code page, with --codepage 437,
+and their ratio.
+"""
+import os
+import sys
+import tempfile
+
+from timing import best_of
+
+KINDS = (("text", "║ Café du Vieux Château, ligne %03d    ║"),
+         ("frame", "╠═══════════════%03d════════════════╣".replace("%03d", "═══")))
+
+
+def script(line):
+    body = [(line.replace("%03d", "%03d" % i)).encode("cp437") for i in range(100)]
+    lines = [b"beginprogram", b"do", b"10000", b"display"] + body + [b"enddisplay", b"doend",
+                                                                     b"endprogram"]
+    return b"".join(l + b"\r\n" for l in lines), sum(len(l) for l in body) * 10000
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    talvero = os.path.abspath(sys.argv[1])
+    os.environ["LC_ALL"] = "C.UTF-8"
+    os.environ.pop("TALVERO_CODEPAGE", None)
+    for kind, line in KINDS:
+        text, shown = script(line)
+        with tempfile.TemporaryDirectory(prefix="talvero-bench-") as work:
+            with open(os.path.join(work, "bench.TVR"), "wb") as f:
+                f.write(text)
+            os.chdir(work)
+            plain = best_of(talvero, "bench")
+            converted = best_of(talvero, "bench", options=("--codepage", "437"))
+            os.chdir("/")
+        print("%-5s 1,000,000 display lines (%.0f MB), best of 3: without %.3f s, "
+              "--codepage 437 %.3f s, ratio %.2f" % (kind, shown / 1e6, plain, converted,
+                                                     converted / plain))
+
+
+if __name__ == "__main__":
+    main()
