@@ -9,7 +9,7 @@ locale: 1 million display lines of code page 437 text, in two kinds of block:
   text   framed lines of words: box-drawing bytes and accented letters among ASCII
   frame  lines of box-drawing bytes only, none of them ASCII
 
-For each it prints the best wall time of three runs without a code page, with --codepage 437,
+For each it prints the best wall time of seven runs without a code page, with --codepage 437,
 and their ratio.
 """
 import os
@@ -41,10 +41,10 @@ def main():
             with open(os.path.join(work, "bench.TVR"), "wb") as f:
                 f.write(text)
             os.chdir(work)
-            plain = best_of(talvero, "bench")
-            converted = best_of(talvero, "bench", options=("--codepage", "437"))
+            plain = best_of(talvero, "bench", runs=7)
+            converted = best_of(talvero, "bench", runs=7, options=("--codepage", "437"))
             os.chdir("/")
-        print("%-5s 1,000,000 display lines (%.0f MB), best of 3: without %.3f s, "
+        print("%-5s 1,000,000 display lines (%.0f MB), best of 7: without %.3f s, "
               "--codepage 437 %.3f s, ratio %.2f" % (kind, shown / 1e6, plain, converted,
                                                      converted / plain))
 

@@ -23,15 +23,17 @@ constexpr size_t form_size = 4;
 constexpr size_t typed_size = 8;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves:
-// the output stream is converted with one step a byte, the same for every byte and without a
-// branch, so converting in bulk and converting byte by byte give the same text.
+// Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves.
+// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose form is
+// their two forms one after the other, so a pair gives the same text as its two bytes.
 struct Conversion {
     bool active = false;
-    char form[256][form_size];  // the terminal's bytes for each code page byte
-    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
-    iconv_t typed = no_iconv;   // the terminal's set to UCS-4: where a typed character ends
-    char pending[typed_size];   // the typed bytes of a character not yet complete
+    char form[256][form_size];      // the terminal's bytes for each code page byte
+    unsigned char length[256];      // of form; a '?' stands where the terminal's set has none
+    uint64_t pair_form[128 * 128];  // at pair_index: two forms, 2 * form_size bytes
+    unsigned char pair_length[128 * 128];
+    iconv_t typed = no_iconv;  // the terminal's set to UCS-4: where a typed character ends
+    char pending[typed_size];  // the typed bytes of a character not yet complete
     size_t pending_length = 0;
     std::vector<char> shown;  // converted output; only grows, so no call clears it again
 
@@ -159,6 +161,26 @@ int stored_byte(const Conversion& c, const char* typed, size_t size) {
     return '?';
 }
 
+// The pair table's place for two bytes above 0x7F.
+size_t pair_index(const char* two) {
+    return (static_cast<unsigned char>(two[0]) & 0x7Fu) |
+           (static_cast<size_t>(static_cast<unsigned char>(two[1]) & 0x7Fu) << 7);
+}
+
+void fill_pairs(Conversion& c) {
+    for (size_t first = 0x80; first < 256; ++first) {
+        for (size_t second = 0x80; second < 256; ++second) {
+            char both[2 * form_size];
+            std::memcpy(both, c.form[first], form_size);
+            std::memcpy(both + c.length[first], c.form[second], form_size);
+            const char two[] = {static_cast<char>(first), static_cast<char>(second)};
+            std::memcpy(&c.pair_form[pair_index(two)], both, sizeof both);
+            c.pair_length[pair_index(two)] =
+                static_cast<unsigned char>(c.length[first] + c.length[second]);
+        }
+    }
+}
+
 // How many bytes of word, from its first in memory, are ASCII.
 size_t ascii_bytes(uint64_t word) {
     const uint64_t high = word & 0x8080808080808080u;
@@ -172,6 +194,12 @@ char* put_form(const Conversion& c, char* out, char ch) {
     const unsigned char byte = static_cast<unsigned char>(ch);
     std::memcpy(out, c.form[byte], form_size);
     return out + c.length[byte];
+}
+
+char* put_pair(const Conversion& c, char* out, const char* two) {
+    const size_t i = pair_index(two);
+    std::memcpy(out, &c.pair_form[i], sizeof c.pair_form[i]);
+    return out + c.pair_length[i];
 }
 
 }  // namespace
@@ -197,6 +225,7 @@ std::string codepage_start(const std::string& code_page) {
     if (c.typed == no_iconv) {
         return "talvero: iconv cannot read the terminal's character set " + terminal + "\n";
     }
+    fill_pairs(c);
     c.active = true;
     return {};
 }
@@ -208,14 +237,14 @@ std::string_view codepage_to_terminal(std::string_view text) {
     if (!c.active) return text;
     auto first_high = std::find_if(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
     if (first_high == text.end()) return text;
-    const size_t room = text.size() * form_size + sizeof(uint64_t);  // a word may overhang
+    const size_t room = text.size() * form_size + 2 * form_size;  // a word or a pair may overhang
     if (c.shown.size() < room) c.shown.resize(room);
     const char* in = text.data();
     const char* const end = in + text.size();
     char* out = c.shown.data();
     // ASCII eight bytes at a time: copied as they are, which is the table's form of every ASCII
     // byte, and only the bytes from the first one above 0x7F on are taken again; a run of
-    // bytes above 0x7F goes through the table one byte after the other.
+    // bytes above 0x7F goes through the tables two bytes at a time.
     while (end - in >= 8) {
         uint64_t word;
         std::memcpy(&word, in, sizeof word);
@@ -223,7 +252,8 @@ std::string_view codepage_to_terminal(std::string_view text) {
         const size_t ascii = ascii_bytes(word);
         in += ascii;
         out += ascii;
-        while (in < end && (*in & 0x80)) out = put_form(c, out, *in++);
+        for (; end - in >= 2 && (in[0] & in[1] & 0x80); in += 2) out = put_pair(c, out, in);
+        if (in < end && (*in & 0x80)) out = put_form(c, out, *in++);
     }
     while (in < end) out = put_form(c, out, *in++);
     return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
