@@ -9,8 +9,8 @@ locale: 1 million display lines of code page 437 text, in two kinds of block:
   text   framed lines of words: box-drawing bytes and accented letters among ASCII
   frame  lines of box-drawing bytes only, none of them ASCII
 
-For each it prints the best wall time of seven runs without a code page, with --codepage 437,
-and their ratio.
+For each it prints the best wall time of seven runs without a code page and with --codepage
+437, their ratio, and the same for the CPU time (user + system) of the runs.
 """
 import os
 import sys
@@ -41,12 +41,13 @@ def main():
             with open(os.path.join(work, "bench.TVR"), "wb") as f:
                 f.write(text)
             os.chdir(work)
-            plain = best_of(talvero, "bench", runs=7)
-            converted = best_of(talvero, "bench", runs=7, options=("--codepage", "437"))
+            times = [best_of(talvero, "bench", runs=7, options=options, cpu=cpu)
+                     for cpu in (False, True) for options in ((), ("--codepage", "437"))]
             os.chdir("/")
-        print("%-5s 1,000,000 display lines (%.0f MB), best of 7: without %.3f s, "
-              "--codepage 437 %.3f s, ratio %.2f" % (kind, shown / 1e6, plain, converted,
-                                                     converted / plain))
+        print("%-5s 1,000,000 display lines (%.0f MB), best of 7 without / with --codepage 437: "
+              "wall %.3f / %.3f s, ratio %.2f; CPU %.3f / %.3f s, ratio %.2f" % (
+                  kind, shown / 1e6, times[0], times[1], times[1] / times[0], times[2], times[3],
+                  times[3] / times[2]))
 
 
 if __name__ == "__main__":
