@@ -6,10 +6,11 @@ Usage: codepage_bench.py TALVERO
 A loop of 10,000 passes around a display block of 100 lines, shown to /dev/null under a UTF-8
 locale: 1 million display lines of code page 437 text, in two kinds of block:
 
+  ascii  lines of ASCII only, as most scripts hold
   text   framed lines of words: box-drawing bytes and accented letters among ASCII
   frame  lines of box-drawing bytes only, none of them ASCII
 
-For each it prints the best wall time of seven runs without a code page and with --codepage
+For each it prints the best wall time of 15 runs without a code page and with --codepage
 437, their ratio, and the same for the CPU time (user + system) of the runs.
 """
 import os
@@ -18,7 +19,8 @@ import tempfile
 
 from timing import best_of
 
-KINDS = (("text", "║ Café du Vieux Château, ligne %03d    ║"),
+KINDS = (("ascii", "  a line of ordinary length that matches no command, %03d"),
+         ("text", "║ Café du Vieux Château, ligne %03d    ║"),
          ("frame", "╠═══════════════%03d════════════════╣".replace("%03d", "═══")))
 
 
@@ -41,10 +43,10 @@ def main():
             with open(os.path.join(work, "bench.TVR"), "wb") as f:
                 f.write(text)
             os.chdir(work)
-            times = [best_of(talvero, "bench", runs=7, options=options, cpu=cpu)
+            times = [best_of(talvero, "bench", runs=15, options=options, cpu=cpu)
                      for cpu in (False, True) for options in ((), ("--codepage", "437"))]
             os.chdir("/")
-        print("%-5s 1,000,000 display lines (%.0f MB), best of 7 without / with --codepage 437: "
+        print("%-5s 1,000,000 display lines (%.0f MB), best of 15 without / with --codepage 437: "
               "wall %.3f / %.3f s, ratio %.2f; CPU %.3f / %.3f s, ratio %.2f" % (
                   kind, shown / 1e6, times[0], times[1], times[1] / times[0], times[2], times[3],
                   times[3] / times[2]))

@@ -181,13 +181,30 @@ void fill_pairs(Conversion& c) {
     }
 }
 
-// How many bytes of word, from its first in memory, are ASCII.
-size_t ascii_bytes(uint64_t word) {
-    const uint64_t high = word & 0x8080808080808080u;
-    if (high == 0) return 8;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                               : std::countl_zero(high);
-    return static_cast<size_t>(bit / 8);
+// Eight bytes, the first in memory in the low bits on every machine.
+uint64_t load_word(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint64_t swapped = 0;
+        for (size_t i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
+        word = swapped;
+    }
+    return word;
+}
+
+constexpr uint64_t high_bits = 0x8080808080808080u;
+
+// Four words at a time, as most output is ASCII through and through.
+bool is_ascii(std::string_view text) {
+    const char* p = text.data();
+    size_t n = text.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        uint64_t words[4];
+        std::memcpy(words, p, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & high_bits) return false;
+    }
+    return std::none_of(p, p + n, [](char ch) { return ch & 0x80; });
 }
 
 char* put_form(const Conversion& c, char* out, char ch) {
@@ -200,6 +217,20 @@ char* put_pair(const Conversion& c, char* out, const char* two) {
     const size_t i = pair_index(two);
     std::memcpy(out, &c.pair_form[i], sizeof c.pair_form[i]);
     return out + c.pair_length[i];
+}
+
+// A word of ASCII and other bytes, high holding the top bit of each: the ASCII between the
+// others is copied eight bytes at a time, and what a copy puts beyond it the next write covers.
+char* put_mixed(const Conversion& c, char* out, const char* word, uint64_t high) {
+    size_t done = 0;
+    for (; high != 0; high &= high - 1) {
+        const size_t k = static_cast<size_t>(std::countr_zero(high)) / 8;
+        std::memcpy(out, word + done, 8);
+        out = put_form(c, out + (k - done), word[k]);
+        done = k + 1;
+    }
+    std::memcpy(out, word + done, 8);
+    return out + (8 - done);
 }
 
 }  // namespace
@@ -235,25 +266,29 @@ bool codepage_converts() { return conversion().active; }
 std::string_view codepage_to_terminal(std::string_view text) {
     Conversion& c = conversion();
     if (!c.active) return text;
-    auto first_high = std::find_if(text.begin(), text.end(), [](char ch) { return ch & 0x80; });
-    if (first_high == text.end()) return text;
-    const size_t room = text.size() * form_size + 2 * form_size;  // a word or a pair may overhang
+    if (is_ascii(text)) return text;
+    const size_t room = text.size() * form_size + 16;  // a copy may reach past its bytes
     if (c.shown.size() < room) c.shown.resize(room);
     const char* in = text.data();
     const char* const end = in + text.size();
     char* out = c.shown.data();
-    // ASCII eight bytes at a time: copied as they are, which is the table's form of every ASCII
-    // byte, and only the bytes from the first one above 0x7F on are taken again; a run of
-    // bytes above 0x7F goes through the tables two bytes at a time.
-    while (end - in >= 8) {
-        uint64_t word;
-        std::memcpy(&word, in, sizeof word);
-        std::memcpy(out, in, sizeof word);
-        const size_t ascii = ascii_bytes(word);
-        in += ascii;
-        out += ascii;
-        for (; end - in >= 2 && (in[0] & in[1] & 0x80); in += 2) out = put_pair(c, out, in);
-        if (in < end && (*in & 0x80)) out = put_form(c, out, *in++);
+    // A word a step, where the next word is, known before this one is looked at, so the steps
+    // do not wait on each other: an ASCII word copied whole, a word of bytes above 0x7F taken
+    // by pairs, a mixed word byte by byte or, with few bytes above 0x7F, its ASCII copied
+    // between them. A step may read the next word too.
+    while (end - in >= 16) {
+        const uint64_t high = load_word(in) & high_bits;
+        if (high == 0) {
+            std::memcpy(out, in, 8);
+            out += 8;
+        } else if (high == high_bits) {
+            for (size_t k = 0; k < 8; k += 2) out = put_pair(c, out, in + k);
+        } else if (std::popcount(high) > 2) {  // mostly above 0x7F: each byte through the table
+            for (size_t k = 0; k < 8; ++k) out = put_form(c, out, in[k]);
+        } else {
+            out = put_mixed(c, out, in, high);
+        }
+        in += 8;
     }
     while (in < end) out = put_form(c, out, *in++);
     return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
