@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs examples/dosmenu.TVR, whose text is in code page 437, with --codepage 437 under a UTF-8
-locale: through pipes, and in a real terminal (tmux) where the frame must appear as box-drawing
-characters and a typed accented letter must choose its entry.
+locale in a real terminal (tmux), where the frame must appear as box-drawing characters and a
+typed accented letter must choose its entry; and under a name typed with an accented letter.
 
 Usage: codepage_test.py TALVERO EXAMPLES_DIR    (the terminal part is skipped without tmux)
 """
@@ -21,29 +21,18 @@ FRAME = ["╔" + "═" * W + "╗", "║" + "      Café du Vieux Château".ljus
          "╠" + "═" * W + "╣", "║" + "  1  Le menu du jour".ljust(W) + "║",
          "║" + "  2  Les crêpes".ljust(W) + "║", "║" + "  é  L'épicerie fine".ljust(W) + "║",
          "║" + "  q  Quitter".ljust(W) + "║", "╚" + "═" * W + "╝"]
-MENU = "\n".join(FRAME) + "\nVotre choix, puis Entrée :\n"
 EPICERIE = "░ L'épicerie fine : pâtés, thé, café moulu."
 
 
-def piped(talvero, work, name, typed):
-    proc = subprocess.run([talvero, "--codepage", "437", name], cwd=work, input=typed,
-                          capture_output=True, env=LOCALE, timeout=60)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr
-
-
-def check_piped(talvero, work, failures):
-    """The whole output, exact: the menu, the third entry chosen by a typed é, the menu, q."""
-    status, out, err = piped(talvero, work, "dosmenu", "é\n\nq\n".encode("utf-8"))
-    wanted = ("\nInterpreting dosmenu.TVR...\n\n\n" + MENU + EPICERIE +
-              "\n(Entrée : retour au menu)\n" + MENU + "Au revoir !\n\n\n"
-              "Deleting any .VAR/.RET files...\n")
-    if status != 0 or err != b"" or out.partition("\n")[2] != wanted:
-        failures.append("piped run: status %d, stderr %r, output %r" % (status, err, out))
-    # The script's name is shown as typed, in the terminal's set: never taken for code page text.
+def check_name_as_typed(talvero, work, failures):
+    """The script's name is shown as typed, in the terminal's set: never taken for code page text
+    (examples_test.py checks the menu's whole output through pipes)."""
     shutil.copy(os.path.join(work, "dosmenu.TVR"), os.path.join(work, "menü.TVR"))
-    status, out, err = piped(talvero, work, "menü", b"q\n")
-    if status != 0 or "\nInterpreting menü.TVR...\n" not in out:
-        failures.append("name as typed: status %d, output %r" % (status, out[:120]))
+    proc = subprocess.run([talvero, "--codepage", "437", "menü"], cwd=work, input=b"q\n",
+                          capture_output=True, env=LOCALE, timeout=60)
+    out = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0 or "\nInterpreting menü.TVR...\n" not in out:
+        failures.append("name as typed: status %d, output %r" % (proc.returncode, out[:120]))
     os.unlink(os.path.join(work, "menü.TVR"))
 
 
@@ -107,7 +96,7 @@ def main():
     talvero, examples = os.path.abspath(sys.argv[1]), sys.argv[2]
     failures = []
     passed = 0
-    checks = [check_piped] + ([check_terminal] if shutil.which("tmux") else [])
+    checks = [check_name_as_typed] + ([check_terminal] if shutil.which("tmux") else [])
     with tempfile.TemporaryDirectory(prefix="talvero-codepage-") as work:
         shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
         for check in checks:
