@@ -170,7 +170,7 @@ size_t pair_index(const char* two) {
 void fill_pairs(Conversion& c) {
     for (size_t first = 0x80; first < 256; ++first) {
         for (size_t second = 0x80; second < 256; ++second) {
-            char both[2 * form_size];
+            char both[2 * form_size] = {};
             std::memcpy(both, c.form[first], form_size);
             std::memcpy(both + c.length[first], c.form[second], form_size);
             const char two[] = {static_cast<char>(first), static_cast<char>(second)};
