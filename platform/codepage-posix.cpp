@@ -24,16 +24,16 @@ constexpr size_t typed_size = 8;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
 // Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves.
-// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose form is
+// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose entry holds
 // their two forms one after the other, so a pair gives the same text as its two bytes.
 struct Conversion {
     bool active = false;
-    char form[256][form_size];      // the terminal's bytes for each code page byte
-    unsigned char length[256];      // of form; a '?' stands where the terminal's set has none
-    uint64_t pair_form[128 * 128];  // at pair_index: two forms, 2 * form_size bytes
-    unsigned char pair_length[128 * 128];
-    iconv_t typed = no_iconv;  // the terminal's set to UCS-4: where a typed character ends
-    char pending[typed_size];  // the typed bytes of a character not yet complete
+    char form[256][form_size];  // the terminal's bytes for each code page byte
+    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
+    uint64_t pair[128 * 128];   // at pair_index: two forms, and in the last byte their length
+    bool pairs = false;         // every pair's forms fit in its entry
+    iconv_t typed = no_iconv;   // the terminal's set to UCS-4: where a typed character ends
+    char pending[typed_size];   // the typed bytes of a character not yet complete
     size_t pending_length = 0;
     std::vector<char> shown;  // converted output; only grows, so no call clears it again
 
@@ -161,22 +161,23 @@ int stored_byte(const Conversion& c, const char* typed, size_t size) {
     return '?';
 }
 
-// The pair table's place for two bytes above 0x7F.
-size_t pair_index(const char* two) {
-    return (static_cast<unsigned char>(two[0]) & 0x7Fu) |
-           (static_cast<size_t>(static_cast<unsigned char>(two[1]) & 0x7Fu) << 7);
-}
+// The pair table's place for two bytes above 0x7F, the first in the low bits of two.
+size_t pair_index(uint64_t two) { return (two & 0x7Fu) | (two >> 1 & 0x3F80u); }
+
+// The byte of a pair's entry after the room for its forms.
+constexpr size_t pair_room = sizeof(uint64_t) - 1;
 
 void fill_pairs(Conversion& c) {
+    c.pairs = true;
     for (size_t first = 0x80; first < 256; ++first) {
         for (size_t second = 0x80; second < 256; ++second) {
-            char both[2 * form_size] = {};
-            std::memcpy(both, c.form[first], form_size);
-            std::memcpy(both + c.length[first], c.form[second], form_size);
-            const char two[] = {static_cast<char>(first), static_cast<char>(second)};
-            std::memcpy(&c.pair_form[pair_index(two)], both, sizeof both);
-            c.pair_length[pair_index(two)] =
-                static_cast<unsigned char>(c.length[first] + c.length[second]);
+            const size_t length = c.length[first] + c.length[second];
+            if (length > pair_room) c.pairs = false;
+            char entry[sizeof(uint64_t) + form_size] = {};
+            std::memcpy(entry, c.form[first], form_size);
+            std::memcpy(entry + c.length[first], c.form[second], form_size);
+            entry[pair_room] = static_cast<char>(length);
+            std::memcpy(&c.pair[pair_index(second << 8 | first)], entry, sizeof(uint64_t));
         }
     }
 }
@@ -207,16 +208,39 @@ bool is_ascii(std::string_view text) {
     return std::none_of(p, p + n, [](char ch) { return ch & 0x80; });
 }
 
+// Whether more than two bits are set (no popcount instruction on every machine).
+bool more_than_two(uint64_t bits) {
+    bits &= bits - 1;
+    bits &= bits - 1;
+    return bits != 0;
+}
+
 char* put_form(const Conversion& c, char* out, char ch) {
     const unsigned char byte = static_cast<unsigned char>(ch);
     std::memcpy(out, c.form[byte], form_size);
     return out + c.length[byte];
 }
 
-char* put_pair(const Conversion& c, char* out, const char* two) {
-    const size_t i = pair_index(two);
-    std::memcpy(out, &c.pair_form[i], sizeof c.pair_form[i]);
-    return out + c.pair_length[i];
+char* put_pair(const Conversion& c, char* out, uint64_t two) {
+    const uint64_t entry = c.pair[pair_index(two)];
+    std::memcpy(out, &entry, sizeof entry);
+    unsigned char length;
+    std::memcpy(&length, reinterpret_cast<const char*>(&entry) + pair_room, 1);
+    return out + length;
+}
+
+// A word mostly of bytes above 0x7F, its first byte in the low bits of word: two bytes a step
+// where both are above 0x7F, else one byte after the other.
+char* put_by_pairs(const Conversion& c, char* out, const char* in, uint64_t word) {
+    for (size_t k = 0; k < 8; k += 2, word >>= 16) {
+        if (c.pairs && (word & 0x8080u) == 0x8080u) {
+            out = put_pair(c, out, word);
+        } else {
+            out = put_form(c, out, in[k]);
+            out = put_form(c, out, in[k + 1]);
+        }
+    }
+    return out;
 }
 
 // A word of ASCII and other bytes, high holding the top bit of each: the ASCII between the
@@ -273,18 +297,19 @@ std::string_view codepage_to_terminal(std::string_view text) {
     const char* const end = in + text.size();
     char* out = c.shown.data();
     // A word a step, where the next word is, known before this one is looked at, so the steps
-    // do not wait on each other: an ASCII word copied whole, a word of bytes above 0x7F taken
-    // by pairs, a mixed word byte by byte or, with few bytes above 0x7F, its ASCII copied
-    // between them. A step may read the next word too.
+    // do not wait on each other: an ASCII word copied whole, a word mostly of bytes above 0x7F
+    // taken by pairs, a word with one or two of them its ASCII copied between them. A step may
+    // read the next word too.
     while (end - in >= 16) {
-        const uint64_t high = load_word(in) & high_bits;
+        const uint64_t word = load_word(in);
+        const uint64_t high = word & high_bits;
         if (high == 0) {
             std::memcpy(out, in, 8);
             out += 8;
-        } else if (high == high_bits) {
-            for (size_t k = 0; k < 8; k += 2) out = put_pair(c, out, in + k);
-        } else if (std::popcount(high) > 2) {  // mostly above 0x7F: each byte through the table
-            for (size_t k = 0; k < 8; ++k) out = put_form(c, out, in[k]);
+        } else if (high == high_bits && c.pairs) {
+            for (size_t k = 0; k < 64; k += 16) out = put_pair(c, out, word >> k);
+        } else if (more_than_two(high)) {
+            out = put_by_pairs(c, out, in, word);
         } else {
             out = put_mixed(c, out, in, high);
         }
