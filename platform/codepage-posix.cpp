@@ -1,8 +1,6 @@
 // The script's code page on POSIX: iconv, asked once a run for the terminal's form of each byte.
 #include <errno.h>
 #include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -66,16 +65,6 @@ size_t convert_one(iconv_t cd, const char* in, size_t in_size, char* out, size_t
         return 0;
     }
     return out_size - room;
-}
-
-// The locale's character set, asked without leaving the process in that locale: the ctype
-// functions and everything else keep behaving as in a run without a code page.
-std::string terminal_set() {
-    std::string before = setlocale(LC_CTYPE, nullptr);
-    setlocale(LC_CTYPE, "");
-    std::string set = nl_langinfo(CODESET);
-    setlocale(LC_CTYPE, before.c_str());
-    return set;
 }
 
 // Only a character set's name: no "//" suffix or other request iconv would read in it.
@@ -263,7 +252,7 @@ std::string codepage_start(const std::string& code_page) {
     Conversion& c = conversion();
     c.reset();
     if (code_page.empty()) return {};
-    const std::string terminal = terminal_set();
+    const std::string terminal = terminal_charset();
     std::string found;
     iconv_t to_terminal =
         is_plain_name(code_page) ? open_code_page(code_page, terminal, found) : no_iconv;
