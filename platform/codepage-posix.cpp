@@ -27,12 +27,13 @@ const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 // their two forms one after the other, so a pair gives the same text as its two bytes.
 struct Conversion {
     bool active = false;
-    char form[256][form_size];  // the terminal's bytes for each code page byte
-    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
-    uint64_t pair[128 * 128];   // at pair_index: two forms, and in the last byte their length
-    bool pairs = false;         // every pair's forms fit in its entry
-    iconv_t typed = no_iconv;   // the terminal's set to UCS-4: where a typed character ends
-    char pending[typed_size];   // the typed bytes of a character not yet complete
+    char form[256][form_size];     // the terminal's bytes for each code page byte
+    unsigned char length[256];     // of form; a '?' stands where the terminal's set has none
+    uint64_t pair[128 * 128];      // at pair_index: two forms, and in the last byte their length
+    bool pairs = false;            // every pair's forms fit in its entry
+    char run[128][8 * form_size];  // eight of the same byte above 0x7F: a frame's line
+    iconv_t typed = no_iconv;      // the terminal's set to UCS-4: where a typed character ends
+    char pending[typed_size];      // the typed bytes of a character not yet complete
     size_t pending_length = 0;
     std::vector<char> shown;  // converted output; only grows, so no call clears it again
 
@@ -171,6 +172,14 @@ void fill_pairs(Conversion& c) {
     }
 }
 
+void fill_runs(Conversion& c) {
+    for (size_t byte = 0x80; byte < 256; ++byte) {
+        for (size_t k = 0; k < 8; ++k) {
+            std::memcpy(c.run[byte - 0x80] + k * c.length[byte], c.form[byte], c.length[byte]);
+        }
+    }
+}
+
 // Eight bytes, the first in memory in the low bits on every machine.
 uint64_t load_word(const char* p) {
     uint64_t word;
@@ -270,6 +279,7 @@ std::string codepage_start(const std::string& code_page) {
         return "talvero: iconv cannot read the terminal's character set " + terminal + "\n";
     }
     fill_pairs(c);
+    fill_runs(c);
     c.active = true;
     return {};
 }
@@ -286,15 +296,18 @@ std::string_view codepage_to_terminal(std::string_view text) {
     const char* const end = in + text.size();
     char* out = c.shown.data();
     // A word a step, where the next word is, known before this one is looked at, so the steps
-    // do not wait on each other: an ASCII word copied whole, a word mostly of bytes above 0x7F
-    // taken by pairs, a word with one or two of them its ASCII copied between them. A step may
-    // read the next word too.
+    // do not wait on each other: an ASCII word copied whole, eight of one byte above 0x7F at
+    // once, a word mostly of bytes above 0x7F taken by pairs, a word with one or two of them
+    // its ASCII copied between them. A step may read the next word too.
     while (end - in >= 16) {
         const uint64_t word = load_word(in);
         const uint64_t high = word & high_bits;
         if (high == 0) {
             std::memcpy(out, in, 8);
             out += 8;
+        } else if (word == (word & 0xFF) * 0x0101010101010101u) {
+            std::memcpy(out, c.run[(word & 0xFF) - 0x80], sizeof c.run[0]);
+            out += 8 * c.length[word & 0xFF];
         } else if (high == high_bits && c.pairs) {
             for (size_t k = 0; k < 64; k += 16) out = put_pair(c, out, word >> k);
         } else if (more_than_two(high)) {

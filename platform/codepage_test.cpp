@@ -15,14 +15,18 @@ std::string start(const char* locale, const char* code_page) {
     return codepage_start(code_page);
 }
 
-// Text with ASCII runs of every length between bytes above 0x7F, and runs of those too.
+// Text with ASCII runs of every length between bytes above 0x7F, runs of those too, and runs
+// of one byte above 0x7F repeated, as a frame's line holds them.
 std::string mixed_text(size_t size) {
     std::mt19937 random(12);
     std::string text;
     while (text.size() < size) {
-        const bool high = random() % 2 == 0;
+        const auto kind = random() % 3;
+        const char repeated = static_cast<char>(0x80 + random() % 128);
         for (size_t run = random() % 20; run > 0; --run) {
-            text += static_cast<char>(high ? 0x80 + random() % 128 : random() % 128);
+            text += kind == 0   ? static_cast<char>(random() % 128)
+                    : kind == 1 ? static_cast<char>(0x80 + random() % 128)
+                                : repeated;
         }
     }
     return text;
