@@ -4,11 +4,12 @@
 Usage: codepage_bench.py TALVERO
 
 A loop of 10,000 passes around a display block of 100 lines, shown to /dev/null under a UTF-8
-locale: 1 million display lines of code page 437 text, in two kinds of block:
+locale: 1 million display lines of code page 437 text, in four kinds of block:
 
   ascii  lines of ASCII only, as most scripts hold
   text   framed lines of words: box-drawing bytes and accented letters among ASCII
   frame  lines of box-drawing bytes only, none of them ASCII
+  menu   the lines of a framed menu, as examples/dosmenu.TVR shows it, over and over
 
 For each it prints the best wall time of 15 runs without a code page and with --codepage
 437, their ratio, and the same for the CPU time (user + system) of the runs.
@@ -19,13 +20,19 @@ import tempfile
 
 from timing import best_of
 
-KINDS = (("ascii", "  a line of ordinary length that matches no command, %03d"),
-         ("text", "║ Café du Vieux Château, ligne %03d    ║"),
-         ("frame", "╠═══════════════%03d════════════════╣".replace("%03d", "═══")))
+MENU = ["╔" + "═" * 34 + "╗", "║      Café du Vieux Château       ║", "╠" + "═" * 34 + "╣",
+        "║  1  Le menu du jour %03d          ║", "║  2  Les crêpes                   ║",
+        "║  é  L'épicerie fine              ║", "║  q  Quitter                      ║",
+        "╚" + "═" * 34 + "╝", "Votre choix, puis Entrée :"]
+KINDS = (("ascii", ["  a line of ordinary length that matches no command, %03d"]),
+         ("text", ["║ Café du Vieux Château, ligne %03d    ║"]),
+         ("frame", ["╠" + "═" * 35 + "╣"]),
+         ("menu", MENU))
 
 
-def script(line):
-    body = [(line.replace("%03d", "%03d" % i)).encode("cp437") for i in range(100)]
+def script(block):
+    body = [block[i % len(block)].replace("%03d", "%03d" % i).encode("cp437")
+            for i in range(100)]
     lines = [b"beginprogram", b"do", b"10000", b"display"] + body + [b"enddisplay", b"doend",
                                                                      b"endprogram"]
     return b"".join(l + b"\r\n" for l in lines), sum(len(l) for l in body) * 10000
@@ -37,8 +44,8 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     os.environ["LC_ALL"] = "C.UTF-8"
     os.environ.pop("TALVERO_CODEPAGE", None)
-    for kind, line in KINDS:
-        text, shown = script(line)
+    for kind, block in KINDS:
+        text, shown = script(block)
         with tempfile.TemporaryDirectory(prefix="talvero-bench-") as work:
             with open(os.path.join(work, "bench.TVR"), "wb") as f:
                 f.write(text)
