@@ -12,6 +12,7 @@
 #include "core/text_commands.h"
 #include "flow/condition.h"
 #include "flow/goto.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -28,7 +29,7 @@ Next Interpreter::start_up() {
     if (options.trace) tracer.open(file.path, script_name);
     output_write(banner);
     output_write("Interpreting ");
-    output_write(script_name);
+    output_write_as_typed(script_name);
     output_write("...\n\n\n");
     run_flags = RunFlags{};
     loops.depth = 0;
@@ -173,6 +174,11 @@ static void start_platform_run() {
 int Interpreter::run(const RunOptions& run_options) {
     start_platform_run();
     options = run_options;
+    // Before the screen is cleared: a refused code page leaves the terminal as it was.
+    if (std::string refused = codepage_start(options.codepage); !refused.empty()) {
+        std::fputs(refused.c_str(), stderr);
+        return 2;
+    }
     Next next = start_up();
     while (next == Next::loop_head && output_error() == 0 && within_turn_limit()) next = turn();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();

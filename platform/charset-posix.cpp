@@ -7,14 +7,17 @@
 
 #include "platform/charset.h"
 
-bool terminal_is_utf8() {
+std::string terminal_charset() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     std::string saved = current != nullptr ? current : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const char* set = nl_langinfo(CODESET);
-        utf8 = set != nullptr && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
-    }
+    std::setlocale(LC_CTYPE, "");  // a locale not installed leaves the process in its own
+    const char* set = nl_langinfo(CODESET);
+    std::string charset = set != nullptr ? set : "";
     std::setlocale(LC_CTYPE, saved.c_str());
-    return utf8;
+    return charset;
+}
+
+bool terminal_is_utf8() {
+    const std::string set = terminal_charset();
+    return strcasecmp(set.c_str(), "UTF-8") == 0 || strcasecmp(set.c_str(), "utf8") == 0;
 }

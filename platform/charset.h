@@ -1,6 +1,12 @@
 // Character set of the terminal, as the locale of the environment names it.
 #pragma once
 
-// True when the environment's locale (LC_ALL, LC_CTYPE, LANG) has UTF-8 as its character
-// set. The process's own locale is left as it was.
+#include <string>
+
+// The character set of the environment's locale (LC_ALL, LC_CTYPE, LANG) as the C library
+// names it ("UTF-8", "ANSI_X3.4-1968"); the C locale's when that locale is not installed.
+// The process's own locale is left as it was.
+std::string terminal_charset();
+
+// True when that set is UTF-8.
 bool terminal_is_utf8();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
 #include "platform/ready-posix.h"
@@ -58,6 +59,9 @@ struct KeyboardInput {
         return static_cast<unsigned char>(c);
     }
 
+    // Gives back the byte next() returned last, for the next call to deliver again.
+    void give_back() { --pos; }
+
     // Gives back to the file what the last block read took beyond the bytes used.
     void finish() {
         if (pos < len) ::lseek(STDIN_FILENO, -static_cast<off_t>(len - pos), SEEK_CUR);
@@ -70,6 +74,20 @@ KeyboardInput& keyboard_input() {
     return input;
 }
 
+// The next typed character as the script's code page stores it: every byte of it read, and
+// no byte after it kept; -1 once the input has ended.
+int next_typed(KeyboardInput& input) {
+    if (!codepage_converts()) return input.next();
+    for (;;) {
+        int c = input.next();
+        if (c < 0) return codepage_typed_end();
+        bool again = false;
+        int stored = codepage_from_typed(static_cast<unsigned char>(c), again);
+        if (again) input.give_back();
+        if (stored >= 0) return stored;
+    }
+}
+
 }  // namespace
 
 void keyboard_start_run() { keyboard_input() = KeyboardInput{}; }
@@ -79,7 +97,7 @@ void keyboard_read_line(char* line, size_t size) {
     KeyboardInput& input = keyboard_input();
     size_t n = 0;
     while (n + 1 < size) {
-        int c = input.next();
+        int c = next_typed(input);
         if (c < 0 || c == '\n') break;
         if (c != '\r') line[n++] = static_cast<char>(c);
     }
@@ -90,8 +108,8 @@ void keyboard_read_line(char* line, size_t size) {
 bool keyboard_read_char(char& ch) {
     output_flush();
     KeyboardInput& input = keyboard_input();
-    int c = input.next();
-    while (c == '\r') c = input.next();
+    int c = next_typed(input);
+    while (c == '\r') c = next_typed(input);
     input.finish();
     if (c < 0) return false;
     ch = static_cast<char>(c);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/output.h"
 #include "platform/ready-posix.h"
 
@@ -34,8 +35,14 @@ struct StandardOutput {
         }
     }
 
+    // Where bytes of the run's text leave: in the terminal's set when the script has a code page.
+    void write_shown(const char* data, size_t size) {
+        std::string_view shown = codepage_to_terminal({data, size});
+        write_all(shown.data(), shown.size());
+    }
+
     void flush() {
-        write_all(buffer, used);
+        write_shown(buffer, used);
         used = 0;
     }
 };
@@ -60,7 +67,7 @@ void output_write(std::string_view text) {
     if (out.used + text.size() > sizeof out.buffer) {
         out.flush();
         if (text.size() > sizeof out.buffer) {
-            out.write_all(text.data(), text.size());
+            out.write_shown(text.data(), text.size());
             return;
         }
     }
@@ -74,7 +81,7 @@ void output_line(std::string_view text) {
     if (out.error != 0) return;
     if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
     if (text.size() + 1 > sizeof out.buffer) {
-        out.write_all(text.data(), text.size());
+        out.write_shown(text.data(), text.size());
         out.write_all("\n", 1);
         return;
     }
@@ -82,6 +89,14 @@ void output_line(std::string_view text) {
     out.buffer[out.used + text.size()] = '\n';
     out.used += text.size() + 1;
     if (out.is_terminal()) out.flush();
+}
+
+void output_write_as_typed(std::string_view text) {
+    if (!codepage_converts()) return output_write(text);
+    StandardOutput& out = standard_output();
+    if (out.error != 0) return;
+    out.flush();
+    out.write_all(text.data(), text.size());
 }
 
 void output_flush() { standard_output().flush(); }

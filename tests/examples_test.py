@@ -6,7 +6,8 @@ Usage: examples_test.py TALVERO EXAMPLES_DIR EXPECTED_DIR
 Each row runs in a fresh copy of EXAMPLES_DIR, with no controlling terminal (so nothing is
 cleared), and must end with status 0, nothing on standard error, standard output exactly as
 EXPECTED_DIR/<expected> holds it, and no file left behind. An example run "directly" is started
-as ./NAME.TVR by its #! line, with talvero's directory first on PATH.
+as ./NAME.TVR by its #! line, with talvero's directory first on PATH; one run "codepage CP" is
+started with --codepage CP under a UTF-8 locale.
 """
 import os
 import shutil
@@ -23,6 +24,7 @@ CASES = [
     ("choose", "talvero", b"1\n", "choose_input_ends.out"),
     ("report", "talvero", b"", "report.out"),
     ("hello", "directly", b"", "hello.out"),
+    ("dosmenu", "codepage 437", "1\n\né\n\nq\n".encode("utf-8"), "dosmenu.out"),
 ]
 
 
@@ -31,9 +33,13 @@ def run(talvero, examples, case):
     with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
         shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
         env = dict(os.environ)
+        env.pop("TALVERO_CODEPAGE", None)
         if how == "directly":
             command = ["./%s.TVR" % name]
             env["PATH"] = os.path.dirname(talvero) + os.pathsep + env.get("PATH", "")
+        elif how.startswith("codepage "):
+            command = [talvero, "--codepage", how.split()[1], name]
+            env["LC_ALL"] = "C.UTF-8"
         else:
             command = [talvero, name]
         proc = subprocess.run(command, cwd=work, input=stdin, capture_output=True, env=env,

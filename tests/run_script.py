@@ -13,6 +13,8 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   status: N               exit status (default 0)
   name: NAME              first argument instead of the script's own base name
   args: A B ...           further arguments
+  options: A B ...        options, before the first argument
+  env: NAME=VALUE         set in the run's environment (TALVERO_CODEPAGE is unset unless set so)
   no-args:                run with no argument at all
   script-as: FILE         copy the script into the run directory under this name
   stdin: TEXT             (esc) appended to standard input; "stdin-kind: file" makes it a file,
@@ -60,9 +62,10 @@ def name_and_text(value):
 def parse(script_bytes):
     case = {"expect": b"", "status": 0, "args": [], "stdin": None, "stdin_kind": "pipe",
             "files": [], "dirs": [], "expect_files": [], "expect_no_files": [],
-            "expect_dir": None, "stderr": b"", "name": None, "script_as": None,
-            "no_args": False, "fsize": None, "stack": None, "links": [], "stdout_to": None,
-            "header": True, "fifos": [], "modes": [], "expect_modes": [], "stdout_kind": None}
+            "expect_dir": None, "stderr": b"", "options": [], "env": {}, "name": None,
+            "script_as": None, "no_args": False, "fsize": None, "stack": None, "links": [],
+            "stdout_to": None, "header": True, "fifos": [], "modes": [], "expect_modes": [],
+            "stdout_kind": None}
     for raw in script_bytes.split(b"\n"):
         line = raw.rstrip(b"\r").decode("latin-1")
         if line.strip().lower() == "beginprogram":
@@ -84,6 +87,11 @@ def parse(script_bytes):
             case["name"] = value
         elif key == "args":
             case["args"] = value.split()
+        elif key == "options":
+            case["options"] = value.split()
+        elif key == "env":
+            name, _, text = value.partition("=")
+            case["env"][name] = text
         elif key == "no-args":
             case["no_args"] = True
         elif key == "script-as":
@@ -155,7 +163,10 @@ def run(talvero, script_path):
         for name, mode in case["modes"]:
             os.chmod(os.path.join(work, name), mode)
         first = case["name"] if case["name"] is not None else base
-        argv = [talvero] if case["no_args"] else [talvero, first] + case["args"]
+        argv = [talvero] + case["options"]
+        argv += [] if case["no_args"] else [first] + case["args"]
+        env = {k: v for k, v in os.environ.items() if k != "TALVERO_CODEPAGE"}
+        env.update(case["env"])
         if case["no_args"]:
             first = ""
 
@@ -186,7 +197,7 @@ def run(talvero, script_path):
                 os.close(read_end)
                 out = os.fdopen(write_end, "wb")
             proc = subprocess.Popen(argv, cwd=work, stdin=stdin, stdout=out,
-                                    stderr=subprocess.PIPE, preexec_fn=limits,
+                                    stderr=subprocess.PIPE, preexec_fn=limits, env=env,
                                     start_new_session=True)
             if case["stdout_kind"] == "closed-pipe":
                 out.close()

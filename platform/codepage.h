@@ -1,0 +1,28 @@
+// The script's code page: its text shown in the terminal's character set, typed text stored in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Sets up the run's conversion between the single-byte code page code_page and the
+// terminal's character set (the locale's). Nothing is converted when code_page is empty or
+// names the set the terminal already has. Returns the one-line message of a refused code
+// page, empty when it is taken.
+std::string codepage_start(const std::string& code_page);
+
+// Whether this run converts at all; without a code page every byte goes out and comes in as is.
+bool codepage_converts();
+
+// Text of the code page as the terminal shows it: 0x00-0x7F as they are, every other byte as
+// its character in the terminal's set, or '?' where that set has none. The view is of text
+// itself when nothing changes, else of a buffer that lives until the next call.
+std::string_view codepage_to_terminal(std::string_view text);
+
+// Typed text, in the terminal's set, taken one byte at a time: returns the code page's byte
+// for the character this byte completes ('?' for a character the code page cannot hold, or
+// for a broken sequence), or -1 while the character is incomplete. again is set when the
+// byte was not part of the character returned and must be taken once more.
+int codepage_from_typed(unsigned char byte, bool& again);
+
+// At the end of the input: '?' for a typed character left incomplete, else -1.
+int codepage_typed_end();
