@@ -313,7 +313,18 @@ static std::string lowered(const std::string& name) {
     return key;
 }
 
+// Setting up a watch and closing it again costs more than a few scans (closing waits for the
+// kernel), so a run scans for its first look-ups and keeps a listing only once it makes many.
+constexpr int scans_before_listing = 16;
+
+bool DirectoryListing::scan_instead() {
+    if (loaded_ || scans_ >= scans_before_listing) return false;
+    ++scans_;
+    return true;
+}
+
 bool DirectoryListing::find(const std::string& name, std::string& found) {
+    if (scan_instead()) return scan_for("", name, found);
     if (!current()) return scan_for("", name, found);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
@@ -325,6 +336,10 @@ bool DirectoryListing::find(const std::string& name, std::string& found) {
 
 void DirectoryListing::take_leftovers(const std::string& file_name,
                                       std::vector<std::string>& temps) {
+    if (scan_instead()) {
+        scan_leftovers(file_name, temps);
+        return;
+    }
     if (!loaded_) load();
     auto it = leftovers_.find(file_name);
     if (it == leftovers_.end()) return;
@@ -337,6 +352,7 @@ void DirectoryListing::forget() {
     notices_ = -1;
     loaded_ = false;
     unwatched_ = false;
+    scans_ = 0;
     names_.clear();
     leftovers_.clear();
 }
@@ -367,7 +383,9 @@ static bool notices_cover_all_changes() {
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
 void DirectoryListing::load() {
+    const int scans = scans_;
     forget();
+    scans_ = scans;
     if (notices_cover_all_changes()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -407,6 +425,17 @@ bool DirectoryListing::current() {
         }
         if (static_cast<size_t>(n) + largest <= sizeof buffer) return true;  // read to the end
     }
+}
+
+void DirectoryListing::scan_leftovers(const std::string& file_name,
+                                      std::vector<std::string>& temps) {
+    DIR* d = ::opendir(".");
+    if (d == nullptr) return;
+    std::string target;
+    while (struct dirent* e = ::readdir(d)) {
+        if (writer_of(e->d_name, target) > 0 && target == file_name) temps.push_back(e->d_name);
+    }
+    ::closedir(d);
 }
 
 void DirectoryListing::add(const std::string& name) {

@@ -94,6 +94,8 @@ class DirectoryListing {
     void forget();
 
   private:
+    bool scan_instead();
+    void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     bool current();
     void load();
     void add(const std::string& name);
@@ -102,6 +104,7 @@ class DirectoryListing {
     int notices_ = -1;
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
+    int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
 };

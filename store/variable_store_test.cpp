@@ -38,6 +38,7 @@ class StoreTest : public testing::Test {
     static void put(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
     }
+    void check_variants_written_by_others();
     static size_t open_descriptors() {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
@@ -165,6 +166,21 @@ TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
 // The listing the store keeps for the run against what another writer does meanwhile, more
 // changes included than the system keeps notices of.
 TEST_F(StoreTest, CaseVariantsWrittenByOthersAfterTheListingAreFound) {
+    check_variants_written_by_others();
+}
+
+// The same once the run has made enough look-ups that the store keeps a watched listing
+// rather than scanning the directory each time.
+TEST_F(StoreTest, CaseVariantsWrittenByOthersAreFoundByTheWatchedListing) {
+    for (int i = 0; i < 40; ++i) {
+        ValueWriter w = store_.create_value("warm" + std::to_string(i) + ".var");
+        w.write_line("1");
+        ASSERT_TRUE(w.close());
+    }
+    check_variants_written_by_others();
+}
+
+void StoreTest::check_variants_written_by_others() {
     ValueWriter first = store_.create_value("first.var");
     first.write_line("1");
     ASSERT_TRUE(first.close());
