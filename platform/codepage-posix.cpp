@@ -3,6 +3,10 @@
 #include <iconv.h>
 #include <strings.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -194,10 +198,19 @@ uint64_t load_word(const char* p) {
 
 constexpr uint64_t high_bits = 0x8080808080808080u;
 
-// Four words at a time, as most output is ASCII through and through.
+// Sixty-four bytes a step where the machine has SSE2, else four words, as most output is
+// ASCII through and through.
 bool is_ascii(std::string_view text) {
     const char* p = text.data();
     size_t n = text.size();
+#if defined(__SSE2__)
+    for (; n >= 64; p += 64, n -= 64) {
+        const auto* v = reinterpret_cast<const __m128i*>(p);
+        __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+        if (_mm_movemask_epi8(any) != 0) return false;
+    }
+#endif
     for (; n >= 32; p += 32, n -= 32) {
         uint64_t words[4];
         std::memcpy(words, p, sizeof words);
