@@ -71,14 +71,11 @@ constexpr KeywordShapes keyword_shapes() {
 
 constexpr KeywordShapes shapes = keyword_shapes();
 
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // Exact: a blank line, a label line and a line of no keyword's length and first letter match
 // no test but the label's and the last one, which with the reader not failed go back to step 1;
 // such lines in the buffer are passed over there, as blank lines are, uncopied and unlowered.
 static inline bool is_inert(std::string_view line) {
-    size_t end = line.size();
-    while (end > 0 && is_blank(line[end - 1])) --end;
+    const size_t end = trimmed_end(line);
     if (end == 0 || line[end - 1] == ':') return true;
     size_t begin = 0;
     while (is_blank(line[begin])) ++begin;

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 char* trim_left(char* s) {
     size_t skip = 0;
     while (is_blank(s[skip])) ++skip;
@@ -13,9 +11,7 @@ char* trim_left(char* s) {
 }
 
 char* trim_right(char* s) {
-    size_t n = std::strlen(s);
-    while (n > 0 && is_blank(s[n - 1])) --n;
-    s[n] = '\0';
+    s[trimmed_end(s)] = '\0';
     return s;
 }
 
@@ -23,8 +19,7 @@ char* trim(char* s) { return trim_left(trim_right(s)); }
 
 // One pass over the line: the main loop and every goto search run this on each line read.
 char* trim_lower(char* s) {
-    size_t n = std::strlen(s);
-    while (n > 0 && is_blank(s[n - 1])) --n;
+    size_t n = trimmed_end(s);
     size_t skip = 0;
     while (skip < n && is_blank(s[skip])) ++skip;
     n -= skip;

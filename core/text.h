@@ -1,6 +1,7 @@
 // Text helpers: in-place trims over zero-terminated lines, and the leading-integer rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,12 +16,18 @@ inline char lower_letter(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// The length of s without the white space at its end, as trim_right leaves it.
+inline size_t trimmed_end(std::string_view s) {
+    size_t end = s.size();
+    while (end > 0 && is_blank(s[end - 1])) --end;
+    return end;
+}
 // The view without the white space at either end, as trim leaves a line.
 inline std::string_view trim_view(std::string_view s) {
     size_t begin = 0;
-    size_t end = s.size();
-    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
-    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    const size_t end = trimmed_end(s);
+    while (begin < end && is_blank(s[begin])) ++begin;
     return std::string_view(s.data() + begin, end - begin);
 }
 // Whether text equals lowered once its letters A-Z are lowered; lengths are compared first.

@@ -37,8 +37,7 @@ Next run_commentary(Interpreter& in) {
         return line.size() == end_word.size() && equals_lowered(line, end_word);
     };
     const auto pass_over = [&is_end](std::string_view line) {
-        size_t n = line.size();
-        while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+        const size_t n = trimmed_end(line);
         if (n < end_word.size() || (line[n - 1] | 0x20) != 'y') return true;
         return !is_end(line);
     };
