@@ -9,29 +9,9 @@
 #include <vector>
 
 #include "core/text.h"
+#include "tests/temp_file.h"
 
 namespace {
-
-// A file in a fresh temporary directory, removed with it.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& content) {
-        char dir_template[] = "/tmp/talvero-reader-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        path_ = dir_ + "/t.txt";
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-    ~TempFile() {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
-    const char* path() const { return path_.c_str(); }
-
-  private:
-    std::string dir_, path_;
-};
 
 // Every line a reader delivers until it fails, then "<failed>".
 std::vector<std::string> read_all(const std::string& content) {

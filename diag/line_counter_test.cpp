@@ -9,27 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_file.h"
+
 namespace {
-
-class TempFile {
-  public:
-    explicit TempFile(const std::string& content) {
-        char dir_template[] = "/tmp/talvero-lines-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        path_ = dir_ + "/t.TVR";
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-    ~TempFile() {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
-    const char* path() const { return path_.c_str(); }
-
-  private:
-    std::string dir_, path_;
-};
 
 TEST(LineCounter, SmallCases) {
     struct Row {
@@ -42,7 +24,7 @@ TEST(LineCounter, SmallCases) {
         {"\n\n\nx", 4, 4}, {"\n\n\nx", 3, 3}, {"abc", 3, 1},
     };
     for (const Row& row : rows) {
-        TempFile file(row.text);
+        TempFile file(row.text, "t.TVR");
         LineCounter lines;
         ASSERT_TRUE(lines.open(file.path()));
         EXPECT_EQ(lines.line_of_read_ending(row.pos), row.line) << row.text << " at " << row.pos;
@@ -54,7 +36,7 @@ TEST(LineCounter, LastLineStopsAtCtrlZ) {
         {"", 1}, {"a", 1}, {"a\n", 1}, {"a\nb", 2}, {"a\n\n", 2}, {"a\nb\n\x1a\nc\nd\n", 2},
     };
     for (const auto& [text, last] : rows) {
-        TempFile file(text);
+        TempFile file(text, "t.TVR");
         LineCounter lines;
         ASSERT_TRUE(lines.open(file.path()));
         EXPECT_EQ(lines.last_line(), last) << text;
@@ -70,7 +52,7 @@ TEST(LineCounter, MatchesPlainCountThroughJumps) {
         text.append(random() % 90, 'x');
         text += random() % 3 == 0 ? "\r\n" : "\n";
     }
-    TempFile file(text);
+    TempFile file(text, "t.TVR");
     LineCounter lines;
     ASSERT_TRUE(lines.open(file.path()));
     std::vector<int32_t> prefix(text.size() + 1, 0);
