@@ -30,15 +30,46 @@ static bool resolve_operand(VariableStore& values, OperandKind kind, const LineB
         file = return_file_name(name.view());
     } else {
         file = temp_name;
-        ValueWriter writer = values.create_value(file);
+        ValueWriter writer = values.create_value(file, Placement::in_place);
         writer.write_line(name.view());
         if (!writer.close()) return false;
     }
     return true;
 }
 
+// One side of a comparison: the operand's file, or a literal read as its temporary file
+// holds it (the literal and a line break), from memory: the file was written from it.
+class Operand {
+  public:
+    // A literal's text stays in the caller's buffer, which ends it with a zero.
+    void take_literal(std::string_view text) {
+        literal_ = text;
+        from_memory_ = true;
+    }
+    ScriptReader& file() { return file_; }
+    bool read_char(char& ch) {
+        if (!from_memory_) return file_.read_char(ch);
+        if (taken_ > literal_.size()) return false;
+        ch = taken_ < literal_.size() ? literal_[taken_] : '\n';
+        ++taken_;
+        return true;
+    }
+    // The number the first line starts with; a file's line is read into buf.
+    int32_t first_number(LineBuffer& buf) {
+        if (from_memory_) return leading_integer(literal_.data());
+        file_.read_line(buf);
+        return leading_integer(buf.text);
+    }
+
+  private:
+    ScriptReader file_;
+    std::string_view literal_;
+    bool from_memory_ = false;
+    size_t taken_ = 0;
+};
+
 // Both files in step, one character from each, line breaks included.
-static bool same_contents(ScriptReader& first, ScriptReader& second) {
+static bool same_contents(Operand& first, Operand& second) {
     for (;;) {
         char a = 0;
         char b = 0;
@@ -48,6 +79,17 @@ static bool same_contents(ScriptReader& first, ScriptReader& second) {
         if (!more_a) return true;
         if (a != b) return false;
     }
+}
+
+// Opens the operand's file, or takes its literal; false when the file cannot be opened.
+static bool open_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
+                         const std::string& file, Operand& operand) {
+    if (kind == OperandKind::value) {
+        operand.take_literal(name.view());
+        return true;
+    }
+    values.open_value(operand.file(), file);
+    return !operand.file().failed();
 }
 
 static bool read_command(Interpreter& in, OperandKind& first_kind, ComparisonType& type,
@@ -82,30 +124,30 @@ Next run_if(Interpreter& in) {
         return Next::abort;
     }
 
-    ScriptReader first;
-    in.values.open_value(first, first_file);
-    if (first.failed()) return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
-    ScriptReader second;
-    in.values.open_value(second, second_file);
-    if (second.failed()) return fatal_exit({"Variable file ", second_file, " not found!\n"});
+    Operand first;
+    Operand second;
+    if (!open_operand(in.values, first_kind, in.cmd_line, first_file, first)) {
+        return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
+    }
+    if (!open_operand(in.values, second_kind, in.arg_line, second_file, second)) {
+        return fatal_exit({"Variable file ", second_file, " not found!\n"});
+    }
 
     bool numeric = type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
     bool holds = false;
     if (numeric) {
-        first.read_line(in.cmd_line);
-        second.read_line(in.arg_line);
-        int32_t a = leading_integer(in.cmd_line.text);
-        int32_t b = leading_integer(in.arg_line.text);
+        int32_t a = first.first_number(in.cmd_line);
+        int32_t b = second.first_number(in.arg_line);
         holds = type == ComparisonType::is_more_than ? a > b : a < b;
     } else {
         bool same = same_contents(first, second);
         holds = type == ComparisonType::equals ? same : !same;
     }
     // A read error is no end of the text: the comparison is not decided by it.
-    if (first.read_error()) return first.report_read_error();
-    if (second.read_error()) return second.report_read_error();
-    first.close();
-    second.close();
+    if (first.file().read_error()) return first.file().report_read_error();
+    if (second.file().read_error()) return second.file().report_read_error();
+    first.file().close();
+    second.file().close();
     if (holds) return Next::loop_head;
 
     // The skip reads every line as plain text; nested ifs are not counted.

@@ -83,6 +83,7 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
     } else if (S_ISREG(st.st_mode)) {
         target.refused = !may_write(path, st, writer.user);
         target.mode = st.st_mode & 0777;
+        target.sole_name = st.st_nlink == 1;
     }
     return target;
 }
@@ -175,6 +176,12 @@ int file_create_temp(const std::string& target, unsigned mode, const FileWriter&
     if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
     temp_name = name;
     return fd;
+}
+
+int file_open_in_place(const std::string& path) {
+    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0666);
 }
 
 bool file_write(int handle, const char* data, size_t size) {

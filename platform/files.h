@@ -20,8 +20,9 @@ bool file_present(const std::string& path);
 // What stands where a file is about to be written whole.
 struct FileTarget {
     bool exists = false;
-    bool refused = false;  // a directory, or a file made read-only: it must stay as it is
-    unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+    bool refused = false;    // a directory, or a file made read-only: it must stay as it is
+    unsigned mode = 0;       // its permission bits, which the new file takes; 0 for a new file's
+    bool sole_name = false;  // a regular file that no other name links to
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
@@ -42,6 +43,9 @@ void files_start_run();
 // SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
 int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
                      std::string& temp_name);
+// Writing a file in place instead: created, or emptied when it exists; -1 when it cannot be
+// opened so. A symbolic link put there meanwhile is not followed.
+int file_open_in_place(const std::string& path);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);

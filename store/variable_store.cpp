@@ -22,11 +22,17 @@ static bool stays_here(const std::string& file_name) {
     return file_name.find_first_of("/\\") == std::string::npos;
 }
 
-ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
+ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement placement)
     : file_name_(std::move(file_name)) {
     if (stays_here(file_name_)) {
         FileTarget target = store.target_for(file_name_, target_);
-        if (!target.refused) {
+        // In place only over a plain file of its own or a free name: a link is replaced, as a
+        // write through it would reach another file.
+        if (placement == Placement::in_place && !target.refused &&
+            (!target.exists || target.sole_name)) {
+            handle_ = file_open_in_place(target_);
+        }
+        if (!target.refused && handle_ < 0) {
             handle_ = file_create_temp(file_name_, target.mode, store.writer(), temp_name_);
         }
     }
@@ -67,7 +73,7 @@ bool ValueWriter::close() {
     bool stored = !broken_;
     if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
     handle_ = -1;
-    if (stored) stored = file_replace(temp_name_, target_);
+    if (stored && !temp_name_.empty()) stored = file_replace(temp_name_, target_);
     if (!stored) {
         if (!temp_name_.empty()) file_discard(temp_name_);
         report();

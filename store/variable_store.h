@@ -14,12 +14,18 @@ std::string return_file_name(std::string_view name);
 
 class VariableStore;
 
+// How a value reaches its file. A variable's value replaces the file whole; the run's
+// scratch files (an if's literals), which every run in the folder shares, are written in
+// place, where a rename would protect nothing.
+enum class Placement { replace, in_place };
+
 // A value being written. The lines go to a temporary file of the current directory that
 // close() renames over the target, so a reader never sees half a value and a value that is
-// not closed leaves the earlier one in place.
+// not closed leaves the earlier one in place. Written in place, the target itself is emptied
+// and written; a target that is no plain file of one name is still replaced.
 class ValueWriter {
   public:
-    ValueWriter(VariableStore& store, std::string file_name);
+    ValueWriter(VariableStore& store, std::string file_name, Placement placement);
     ValueWriter(const ValueWriter&) = delete;
     ValueWriter& operator=(const ValueWriter&) = delete;
     ~ValueWriter();  // a value never closed is discarded with its temporary file
@@ -56,7 +62,10 @@ class VariableStore {
     // Starts writing a value file: the earlier value stays until close(). A name that holds
     // "/" or "\\" would reach another directory and is refused, as is a target that is a
     // directory or a file made read-only: the writer is then not created().
-    ValueWriter create_value(const std::string& file_name) { return ValueWriter(*this, file_name); }
+    ValueWriter create_value(const std::string& file_name,
+                             Placement placement = Placement::replace) {
+        return ValueWriter(*this, file_name, placement);
+    }
 
     // Opens a value file for reading: the name exactly, else a file of the current directory
     // whose name matches it case-insensitively. The reader is failed when there is none.
