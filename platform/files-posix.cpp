@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "platform/files.h"
@@ -84,8 +85,34 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
         target.refused = !may_write(path, st, writer.user);
         target.mode = st.st_mode & 0777;
         target.sole_name = st.st_nlink == 1;
+        target.size = st.st_size;
     }
     return target;
+}
+
+// Compares the rest of the file with data, a block at a time; only a read of 0 bytes is the
+// end of it.
+static bool rest_is(int fd, const char* data, size_t size) {
+    char block[1024];
+    for (;;) {
+        const long n = file_read(fd, block, sizeof block);
+        if (n <= 0) return n == 0 && size == 0;
+        const size_t got = static_cast<size_t>(n);
+        if (got > size || std::memcmp(block, data, got) != 0) return false;
+        data += got;
+        size -= got;
+    }
+}
+
+bool file_holds(const std::string& path, const char* data, size_t size, const FileWriter& writer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                      st.st_size == static_cast<off_t>(size) && may_write(path, st, writer.user) &&
+                      rest_is(fd, data, size);
+    ::close(fd);
+    return same;
 }
 
 namespace {
@@ -178,10 +205,10 @@ int file_create_temp(const std::string& target, unsigned mode, const FileWriter&
     return fd;
 }
 
-int file_open_in_place(const std::string& path) {
+int file_open_in_place(const std::string& path, bool overwrite) {
     // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0666);
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    return ::open(path.c_str(), overwrite ? flags : flags | O_TRUNC, 0666);
 }
 
 bool file_write(int handle, const char* data, size_t size) {

@@ -23,6 +23,7 @@ struct FileTarget {
     bool refused = false;    // a directory, or a file made read-only: it must stay as it is
     unsigned mode = 0;       // its permission bits, which the new file takes; 0 for a new file's
     bool sole_name = false;  // a regular file that no other name links to
+    int64_t size = 0;        // its length in bytes
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
@@ -31,6 +32,10 @@ struct FileWriter {
 };
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
+
+// True when path is a regular file of this one name that the writer may write and that holds
+// exactly size bytes, these: read as it is now, to the end. A symbolic link is not followed.
+bool file_holds(const std::string& path, const char* data, size_t size, const FileWriter& writer);
 
 // Forgets the umask an earlier run of the process read, so each run starts as a fresh process
 // would.
@@ -44,8 +49,10 @@ void files_start_run();
 int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
                      std::string& temp_name);
 // Writing a file in place instead: created, or emptied when it exists; -1 when it cannot be
-// opened so. A symbolic link put there meanwhile is not followed.
-int file_open_in_place(const std::string& path);
+// opened so. A symbolic link put there meanwhile is not followed. With overwrite, the file is
+// not emptied first, for a writer that will cover every byte it holds (emptying and filling a
+// page again costs the system more than writing over it).
+int file_open_in_place(const std::string& path, bool overwrite);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);

@@ -20,8 +20,12 @@ Next run_variable(Interpreter& in) {
     if (!writer.created()) return Next::abort;
     for (;;) {
         writer.write_line(in.arg_line.view());
+        if (!writer.created()) return Next::abort;
         in.script.read_trimmed(in.arg_line);
-        if (in.script.failed()) return in.script.fail("ENDVARIABLE command not found!\n");
+        if (in.script.failed()) {
+            if (!writer.abandon()) return Next::abort;
+            return in.script.fail("ENDVARIABLE command not found!\n");
+        }
         if (in.arg_line == "endvariable") return writer.close() ? Next::loop_head : Next::abort;
     }
 }

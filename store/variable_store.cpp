@@ -1,6 +1,7 @@
 // VariableStore: the one place that turns a name into a file and opens or writes it.
 #include "store/variable_store.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,26 +24,43 @@ static bool stays_here(const std::string& file_name) {
 }
 
 ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement placement)
-    : file_name_(std::move(file_name)) {
-    if (stays_here(file_name_)) {
-        FileTarget target = store.target_for(file_name_, target_);
-        // In place only over a plain file of its own or a free name: a link is replaced, as a
-        // write through it would reach another file.
-        if (placement == Placement::in_place && !target.refused &&
-            (!target.exists || target.sole_name)) {
-            handle_ = file_open_in_place(target_);
-        }
-        if (!target.refused && handle_ < 0) {
-            handle_ = file_create_temp(file_name_, target.mode, store.writer(), temp_name_);
-        }
+    : store_(store), placement_(placement), file_name_(std::move(file_name)) {
+    target_found_.refused = true;
+    if (stays_here(file_name_)) target_found_ = store.target_for(file_name_, target_);
+    broken_ = target_found_.refused;
+    if (broken_) {
+        report();
+    } else if (!store.has_hint(file_name_)) {
+        open_file();  // nothing suggests that the file may hold the value already
     }
-    broken_ = handle_ < 0;
-    if (broken_) report();
 }
 
 ValueWriter::~ValueWriter() {
     if (handle_ >= 0) file_finish(handle_);
     if (!temp_name_.empty()) file_discard(temp_name_);
+}
+
+bool ValueWriter::open_file(bool closing) {
+    opened_ = true;
+    // In place only over a plain file of its own or a free name: a link is replaced, as a
+    // write through it would reach another file.
+    if (placement_ == Placement::in_place && (!target_found_.exists || target_found_.sole_name)) {
+        // Opened at close(), with the whole value in hand: one that covers the file's bytes
+        // is written over them.
+        const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
+        handle_ = file_open_in_place(target_, covers);
+    }
+    if (handle_ < 0) {
+        handle_ = file_create_temp(file_name_, target_found_.mode, store_.writer(), temp_name_);
+    }
+    broken_ = handle_ < 0;
+    if (broken_) report();
+    return !broken_;
+}
+
+bool ValueWriter::abandon() {
+    if (!broken_ && !opened_) open_file();
+    return !reported_;
 }
 
 void ValueWriter::report() {
@@ -52,7 +70,10 @@ void ValueWriter::report() {
 
 void ValueWriter::write_line(std::string_view text) {
     if (broken_) return;
-    if (used_ + text.size() + 2 > sizeof buffer_) flush();
+    if (used_ + text.size() + 2 > sizeof buffer_) {
+        spilled_ = true;
+        flush();
+    }
     if (text.size() + 2 > sizeof buffer_) {
         broken_ = !file_write(handle_, text.data(), text.size());
         text = {};
@@ -63,13 +84,20 @@ void ValueWriter::write_line(std::string_view text) {
     buffer_[used_++] = '\n';
 }
 
-void ValueWriter::flush() {
+void ValueWriter::flush(bool closing) {
+    if (!broken_ && !opened_) open_file(closing);
     if (!broken_ && used_ > 0) broken_ = !file_write(handle_, buffer_, used_);
     used_ = 0;
 }
 
 bool ValueWriter::close() {
-    flush();
+    const std::string_view whole(buffer_, used_);
+    // The whole value is in the buffer: left as it is when the file holds it already.
+    if (!broken_ && !opened_ && target_found_.exists && store_.worth_reading(file_name_, whole) &&
+        file_holds(target_, buffer_, used_, store_.writer())) {
+        return true;
+    }
+    flush(!spilled_);
     bool stored = !broken_;
     if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
     handle_ = -1;
@@ -79,11 +107,17 @@ bool ValueWriter::close() {
         report();
     }
     temp_name_.clear();  // renamed or removed: nothing is left for the destructor
+    if (stored && !spilled_) {
+        store_.remember_write(file_name_, whole);
+    } else {
+        store_.forget_write(file_name_);
+    }
     return stored;
 }
 
 void VariableStore::reset() {
     listing_.forget();
+    last_writes_.clear();
     writer_known_ = false;
 }
 
@@ -91,6 +125,22 @@ const FileWriter& VariableStore::writer() {
     if (!writer_known_) writer_ = file_writer();
     writer_known_ = true;
     return writer_;
+}
+
+// A run writes few names again and again; one that writes ever new names forgets them all
+// now and then, so the hints stay small.
+constexpr size_t hint_limit = 256;
+
+bool VariableStore::worth_reading(const std::string& file_name, std::string_view bytes) const {
+    auto it = last_writes_.find(file_name);
+    return it != last_writes_.end() && it->second == std::hash<std::string_view>{}(bytes);
+}
+
+void VariableStore::remember_write(const std::string& file_name, std::string_view bytes) {
+    if (last_writes_.size() >= hint_limit && last_writes_.count(file_name) == 0) {
+        last_writes_.clear();
+    }
+    last_writes_[file_name] = std::hash<std::string_view>{}(bytes);
 }
 
 FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {

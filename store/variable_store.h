@@ -1,8 +1,10 @@
 // VariableStore: turns names into value-file names and creates, writes and opens those files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/line_buffer.h"
 #include "core/script_reader.h"
@@ -23,6 +25,11 @@ enum class Placement { replace, in_place };
 // close() renames over the target, so a reader never sees half a value and a value that is
 // not closed leaves the earlier one in place. Written in place, the target itself is emptied
 // and written; a target that is no plain file of one name is still replaced.
+//
+// The target is checked at once. A name whose last write left a value that fitted the
+// writer's buffer has its file opened only when the lines outgrow the buffer or at close():
+// a value that the file already holds, byte for byte, is then not written at all (see
+// VariableStore::worth_reading).
 class ValueWriter {
   public:
     ValueWriter(VariableStore& store, std::string file_name, Placement placement);
@@ -31,22 +38,32 @@ class ValueWriter {
     ~ValueWriter();  // a value never closed is discarded with its temporary file
 
     // False when the file could not be created; fatal_exit has then been called with
-    // "ERROR WRITING VARIABLE FILE \"name\"!\n".
+    // "ERROR WRITING VARIABLE FILE \"name\"!\n". Asked again after each line.
     bool created() const { return !reported_; }
     // The text and a line break (CR LF, as DOS text files hold them).
     void write_line(std::string_view text);
     // Completes the file. When any part of the value could not be written, calls fatal_exit
     // with the message above (once) and returns false.
     bool close();
+    // For a value that is given up (its block cut off): reports, as a writer that opened its
+    // file at once would have, a file that cannot be created; false when it has so.
+    bool abandon();
 
   private:
-    void flush();
+    // closing: the whole value is in the buffer.
+    bool open_file(bool closing = false);
+    void flush(bool closing = false);
     void report();
 
+    VariableStore& store_;
+    Placement placement_;
+    FileTarget target_found_;
     std::string file_name_;
     std::string target_;  // file_name_, or the case variant of it that the directory holds
     std::string temp_name_;
     int handle_ = -1;
+    bool opened_ = false;   // the file was opened, or tried
+    bool spilled_ = false;  // the value outgrew the buffer
     bool broken_ = false;
     bool reported_ = false;
     size_t used_ = 0;
@@ -82,12 +99,20 @@ class VariableStore {
 
   private:
     friend class ValueWriter;
+    // Whether a value is worth checking against its file before it is written: only when the
+    // last write of the name left these same bytes. A hint of where a check may pay, never a
+    // value: what the file holds is always read.
+    bool worth_reading(const std::string& file_name, std::string_view bytes) const;
+    bool has_hint(const std::string& file_name) const { return last_writes_.count(file_name) > 0; }
+    void remember_write(const std::string& file_name, std::string_view bytes);
+    void forget_write(const std::string& file_name) { last_writes_.erase(file_name); }
     // Where a value for file_name goes, and what is there now; the leftovers of writers of
     // the same value that died are removed on the way.
     FileTarget target_for(const std::string& file_name, std::string& target);
     const FileWriter& writer();
 
     DirectoryListing listing_;
+    std::unordered_map<std::string, size_t> last_writes_;  // file name to a digest of its bytes
     FileWriter writer_;
     bool writer_known_ = false;
 };

@@ -72,11 +72,15 @@ def random_change(rng):
 
 def random_case(rng, length):
     """The script's steps and the outside writer's changes, one a program start."""
-    steps, changes = [], []
+    steps, changes, last = [], [], {}
     for _ in range(length):
         kind = rng.random()
         if kind < 0.35:
-            steps.append(("set", rng.choice(NAMES), rng.choice(VALUES)))
+            # A value written again as it was, half the time: the write that may be left out.
+            name = rng.choice(NAMES)
+            value = last.get(file_name(name)) if rng.random() < 0.5 else None
+            last[file_name(name)] = value = value or rng.choice(VALUES)
+            steps.append(("set", name, value))
         elif kind < 0.65:
             first = ("value", rng.choice(LITERALS)) if rng.random() < 0.3 else (
                 "variable", rng.choice(NAMES))
@@ -299,7 +303,7 @@ def run_case(talvero, rng, number):
 
 def main():
     talvero = os.path.abspath(sys.argv[1])
-    sequences = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    sequences = int(sys.argv[2]) if len(sys.argv) > 2 else 60
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 19
     rng = random.Random(seed)
     failures, passed = [], 0
