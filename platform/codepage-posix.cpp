@@ -16,43 +16,15 @@
 
 #include "platform/charset.h"
 #include "platform/codepage.h"
+#include "platform/platform-posix.h"
 
 namespace {
 
-// The longest form of one character kept (UTF-8 needs 4); a character needing more counts
-// as one the terminal's set lacks.
-constexpr size_t form_size = 4;
-// The most bytes of one typed character.
-constexpr size_t typed_size = 8;
+constexpr size_t form_size = Conversion::form_size;
+constexpr size_t typed_size = Conversion::typed_size;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves.
-// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose entry holds
-// their two forms one after the other, so a pair gives the same text as its two bytes.
-struct Conversion {
-    bool active = false;
-    char form[256][form_size];     // the terminal's bytes for each code page byte
-    unsigned char length[256];     // of form; a '?' stands where the terminal's set has none
-    uint64_t pair[128 * 128];      // at pair_index: two forms, and in the last byte their length
-    bool pairs = false;            // every pair's forms fit in its entry
-    char run[128][8 * form_size];  // eight of the same byte above 0x7F: a frame's line
-    iconv_t typed = no_iconv;      // the terminal's set to UCS-4: where a typed character ends
-    char pending[typed_size];      // the typed bytes of a character not yet complete
-    size_t pending_length = 0;
-    std::vector<char> shown;  // converted output; only grows, so no call clears it again
-
-    void reset() {
-        active = false;
-        pending_length = 0;
-        if (typed != no_iconv) iconv_close(typed);
-        typed = no_iconv;
-    }
-};
-
-Conversion& conversion() {
-    static Conversion c;
-    return c;
-}
+Conversion& conversion() { return platform_state().codepage; }
 
 // One character's bytes through cd, from a fresh shift state: the count written to out, 0
 // with error set when cd cannot take them (EINVAL: only the start of a character).
@@ -270,9 +242,12 @@ char* put_mixed(const Conversion& c, char* out, const char* word, uint64_t high)
 
 }  // namespace
 
+Conversion::~Conversion() {
+    if (typed != no_iconv) iconv_close(typed);
+}
+
 std::string codepage_start(const std::string& code_page) {
     Conversion& c = conversion();
-    c.reset();
     if (code_page.empty()) return {};
     const std::string terminal = terminal_charset();
     std::string found;
