@@ -348,7 +348,5 @@ int check_script(const RunOptions& options) {
         return 2;
     }
     output_line(checker->findings().summary());
-    output_flush();
-    if (output_error() != 0) return 2;
-    return checker->findings().errors() > 0 ? 1 : 0;
+    return platform.finish(checker->findings().errors() > 0 ? 1 : 0);
 }
