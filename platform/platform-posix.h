@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -56,8 +55,6 @@ struct ClearLookup {
 
 // The conversion between the script's code page and the terminal's set (codepage-posix.cpp):
 // every byte looked up in a table built when the code page is set, 0x00-0x7F as themselves.
-// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose entry holds
-// their two forms one after the other, so a pair gives the same text as its two bytes.
 struct Conversion {
     // The longest form of one character kept (UTF-8 needs 4); a character needing more counts
     // as one the terminal's set lacks.
@@ -66,11 +63,8 @@ struct Conversion {
     static constexpr size_t typed_size = 8;
 
     bool active = false;
-    char form[256][form_size];     // the terminal's bytes for each code page byte
-    unsigned char length[256];     // of form; a '?' stands where the terminal's set has none
-    uint64_t pair[128 * 128];      // at pair_index: two forms, and in the last byte their length
-    bool pairs = false;            // every pair's forms fit in its entry
-    char run[128][8 * form_size];  // eight of the same byte above 0x7F: a frame's line
+    char form[256][form_size];  // the terminal's bytes for each code page byte
+    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
     iconv_t typed = reinterpret_cast<iconv_t>(-1);  // the terminal's set to UCS-4
     char pending[typed_size];  // the typed bytes of a character not yet complete
     size_t pending_length = 0;
