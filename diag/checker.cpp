@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ bool Checker::endif_after(int64_t pos) {
 }  // namespace
 
 int check_script(const RunOptions& options) {
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
     ScriptFile file = locate_script(options.script_arg);
     bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
     auto checker = std::make_unique<Checker>(file, hint_codepage);
@@ -346,7 +348,5 @@ int check_script(const RunOptions& options) {
         return 2;
     }
     output_line(checker->findings().summary());
-    output_flush();
-    if (output_error() != 0) return 2;
-    return checker->findings().errors() > 0 ? 1 : 0;
+    return platform.finish(checker->findings().errors() > 0 ? 1 : 0);
 }
