@@ -4,7 +4,6 @@
 
 #include "cmd/options.h"
 #include "core/interpreter.h"
-#include "core/version.h"
 #include "diag/checker.h"
 #include "platform/process.h"
 
@@ -13,10 +12,10 @@ int main(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:
-            std::fputs(help_text, stdout);
+            std::fputs(help_text().c_str(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case Action::version:
-            std::fputs("talvero " TALVERO_VERSION "\n", stdout);
+            std::fputs(version_text, stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         case Action::refused:
             std::fputs(cl.message.c_str(), stderr);
@@ -26,13 +25,17 @@ int main(int argc, char** argv) {
             break;
     }
     int status = 0;
+    bool deleted_files = false;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
+        deleted_files = interpreter.deleted_files;
     }
-    if (!cl.name_given) {  // after the run, so no screen clear wipes it away
+    // After the run, so no screen clear wipes it away.
+    std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);
+    if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
     }

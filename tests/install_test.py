@@ -128,7 +128,9 @@ def main():
 
         checks += 1
         proc = run([talvero, "--version"], cwd=work)
-        if (proc.returncode, proc.stdout) != (0, ("talvero %s\n" % version).encode()):
+        built = run([os.path.join(build, "talvero"), "--version"]).stdout
+        if (proc.returncode, proc.stdout) != (0, built) or not built.startswith(
+                ("talvero %s\n" % version).encode()):
             failures.append("installed --version: %r" % ((proc.returncode, proc.stdout),))
 
         # The examples, copied out of the documentation, run by the installed binary.
