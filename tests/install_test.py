@@ -167,6 +167,10 @@ def main():
         if proc.returncode != 0:
             failures.append("cmake --install: %r" % proc.stderr)
             return report(failures, 0, checks)
+        checks += 1
+        vim_line = "set runtimepath+=%s/share/vim/vimfiles" % prefix
+        if vim_line.encode() not in proc.stdout:
+            failures.append("the install does not say %r: %r" % (vim_line, proc.stdout))
         for path in INSTALLED:
             checks += 1
             if not os.path.isfile(os.path.join(prefix, path)):
