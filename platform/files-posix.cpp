@@ -71,6 +71,17 @@ static bool may_write(const std::string& path, const struct stat& st, unsigned u
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+static FileTarget regular_target(const std::string& path, const struct stat& st,
+                                 const FileWriter& writer) {
+    FileTarget target;
+    target.exists = true;
+    target.refused = !may_write(path, st, writer.user);
+    target.mode = st.st_mode & 0777;
+    target.sole_name = st.st_nlink == 1;
+    target.size = st.st_size;
+    return target;
+}
+
 FileTarget file_target(const std::string& path, const FileWriter& writer) {
     FileTarget target;
     struct stat st;
@@ -79,15 +90,9 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
         target.refused = errno != ENOENT;
         return target;
     }
+    if (S_ISREG(st.st_mode)) return regular_target(path, st, writer);
     target.exists = true;
-    if (S_ISDIR(st.st_mode)) {
-        target.refused = true;
-    } else if (S_ISREG(st.st_mode)) {
-        target.refused = !may_write(path, st, writer.user);
-        target.mode = st.st_mode & 0777;
-        target.sole_name = st.st_nlink == 1;
-        target.size = st.st_size;
-    }
+    target.refused = S_ISDIR(st.st_mode);
     return target;
 }
 
@@ -105,15 +110,21 @@ static bool rest_is(int fd, const char* data, size_t size) {
     }
 }
 
-bool file_holds(const std::string& path, const char* data, size_t size, const FileWriter& writer) {
+int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st;
-    const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                      st.st_size == static_cast<off_t>(size) && may_write(path, st, writer.user) &&
-                      rest_is(fd, data, size);
-    ::close(fd);
-    return same;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    target = regular_target(path, st, writer);
+    return fd;
+}
+
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size) {
+    return target.sole_name && target.size == static_cast<int64_t>(size) &&
+           rest_is(handle, data, size);
 }
 
 namespace {

@@ -33,9 +33,13 @@ struct FileWriter {
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
 
-// True when path is a regular file of this one name that the writer may write and that holds
-// exactly size bytes, these: read as it is now, to the end. A symbolic link is not followed.
-bool file_holds(const std::string& path, const char* data, size_t size, const FileWriter& writer);
+// file_target for a target about to be compared with what it holds: the file opened for
+// reading, its descriptor returned, when path is a regular file (a symbolic link is not
+// followed); -1, with target untouched, when it is anything else or cannot be opened.
+int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target);
+// True when the file opened above holds exactly size bytes, these: read from its start as it
+// is now, to the end, and a file of one name. Leaves it open.
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The temporary file's name holds the writer's process id, so a leftover of a writer that

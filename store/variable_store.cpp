@@ -26,16 +26,21 @@ static bool stays_here(const std::string& file_name) {
 ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement placement)
     : store_(store), placement_(placement), file_name_(std::move(file_name)) {
     target_found_.refused = true;
-    if (stays_here(file_name_)) target_found_ = store.target_for(file_name_, target_);
+    // Only a name whose last write left a value that fitted the buffer may be left as it is.
+    const bool may_hold = store.has_hint(file_name_);
+    if (stays_here(file_name_)) {
+        target_found_ = store.target_for(file_name_, target_, may_hold ? &check_ : nullptr);
+    }
     broken_ = target_found_.refused;
     if (broken_) {
         report();
-    } else if (!store.has_hint(file_name_)) {
-        open_file();  // nothing suggests that the file may hold the value already
+    } else if (!may_hold) {
+        open_file();
     }
 }
 
 ValueWriter::~ValueWriter() {
+    if (check_ >= 0) file_close(check_);
     if (handle_ >= 0) file_finish(handle_);
     if (!temp_name_.empty()) file_discard(temp_name_);
 }
@@ -92,10 +97,13 @@ void ValueWriter::flush(bool closing) {
 
 bool ValueWriter::close() {
     const std::string_view whole(buffer_, used_);
-    // The whole value is in the buffer: left as it is when the file holds it already.
-    if (!broken_ && !opened_ && target_found_.exists && store_.worth_reading(file_name_, whole) &&
-        file_holds(target_, buffer_, used_, store_.writer())) {
-        return true;
+    if (check_ >= 0) {
+        // The whole value is in the buffer: left as it is when the file holds it already.
+        const bool held = !broken_ && !opened_ && store_.worth_reading(file_name_, whole) &&
+                          file_holds(check_, target_found_, buffer_, used_);
+        file_close(check_);
+        check_ = -1;
+        if (held) return true;
     }
     flush(!spilled_);
     bool stored = !broken_;
@@ -143,13 +151,18 @@ void VariableStore::remember_write(const std::string& file_name, std::string_vie
     last_writes_[file_name] = std::hash<std::string_view>{}(bytes);
 }
 
-FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {
+FileTarget VariableStore::target_for(const std::string& file_name, std::string& target,
+                                     int* check) {
     std::vector<std::string> leftovers;
     listing_.take_leftovers(file_name, leftovers);
     if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
 
     target = file_name;
-    FileTarget found = file_target(target, writer());
+    FileTarget found;
+    if (check != nullptr && (*check = file_open_target(target, writer(), found)) >= 0) {
+        return found;
+    }
+    found = file_target(target, writer());
     // A case variant written by another program is replaced, so one name stays one file.
     if (!found.exists && !found.refused && listing_.find(file_name, target)) {
         found = file_target(target, writer());

@@ -62,6 +62,7 @@ class ValueWriter {
     std::string target_;  // file_name_, or the case variant of it that the directory holds
     std::string temp_name_;
     int handle_ = -1;
+    int check_ = -1;        // the target, open for reading: what it holds may be the value already
     bool opened_ = false;   // the file was opened, or tried
     bool spilled_ = false;  // the value outgrew the buffer
     bool broken_ = false;
@@ -108,7 +109,8 @@ class VariableStore {
     void forget_write(const std::string& file_name) { last_writes_.erase(file_name); }
     // Where a value for file_name goes, and what is there now; the leftovers of writers of
     // the same value that died are removed on the way.
-    FileTarget target_for(const std::string& file_name, std::string& target);
+    // With check, a regular file found is also left open there for reading (else -1).
+    FileTarget target_for(const std::string& file_name, std::string& target, int* check);
     const FileWriter& writer();
 
     DirectoryListing listing_;
