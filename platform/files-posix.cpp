@@ -123,7 +123,7 @@ int file_open_target(const std::string& path, const FileWriter& writer, FileTarg
 }
 
 bool file_holds(int handle, const FileTarget& target, const char* data, size_t size) {
-    return target.sole_name && target.size == static_cast<int64_t>(size) &&
+    return !target.refused && target.sole_name && target.size == static_cast<int64_t>(size) &&
            rest_is(handle, data, size);
 }
 

@@ -37,8 +37,8 @@ FileTarget file_target(const std::string& path, const FileWriter& writer);
 // reading, its descriptor returned, when path is a regular file (a symbolic link is not
 // followed); -1, with target untouched, when it is anything else or cannot be opened.
 int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target);
-// True when the file opened above holds exactly size bytes, these: read from its start as it
-// is now, to the end, and a file of one name. Leaves it open.
+// True when the file opened above, of one name and one the writer may write, holds exactly
+// size bytes, these: read from its start as it is now, to the end. Leaves it open.
 bool file_holds(int handle, const FileTarget& target, const char* data, size_t size);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.

@@ -26,15 +26,17 @@ static bool stays_here(const std::string& file_name) {
 ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement placement)
     : store_(store), placement_(placement), file_name_(std::move(file_name)) {
     target_found_.refused = true;
-    // Only a name whose last write left a value that fitted the buffer may be left as it is.
-    const bool may_hold = store.has_hint(file_name_);
+    // Only a name whose last write left a value that fitted the buffer may be left as it is;
+    // a name written as it was last time has its file opened for the comparison at once.
+    const VariableStore::Hint hint = store.hint(file_name_);
     if (stays_here(file_name_)) {
-        target_found_ = store.target_for(file_name_, target_, may_hold ? &check_ : nullptr);
+        const bool steady = hint == VariableStore::Hint::steady;
+        target_found_ = store.target_for(file_name_, target_, steady ? &check_ : nullptr);
     }
     broken_ = target_found_.refused;
     if (broken_) {
         report();
-    } else if (!may_hold) {
+    } else if (hint == VariableStore::Hint::none) {
         open_file();
     }
 }
@@ -97,13 +99,14 @@ void ValueWriter::flush(bool closing) {
 
 bool ValueWriter::close() {
     const std::string_view whole(buffer_, used_);
-    if (check_ >= 0) {
-        // The whole value is in the buffer: left as it is when the file holds it already.
-        const bool held = !broken_ && !opened_ && store_.worth_reading(file_name_, whole) &&
-                          file_holds(check_, target_found_, buffer_, used_);
-        file_close(check_);
-        check_ = -1;
-        if (held) return true;
+    // The whole value is in the buffer: left as it is when the file holds it already.
+    const bool left =
+        !broken_ && !opened_ && store_.worth_reading(file_name_, whole) && held(whole);
+    if (check_ >= 0) file_close(check_);
+    check_ = -1;
+    if (left) {
+        store_.remember_write(file_name_, whole);
+        return true;
     }
     flush(!spilled_);
     bool stored = !broken_;
@@ -123,6 +126,16 @@ bool ValueWriter::close() {
     return stored;
 }
 
+// Whether the target holds these bytes now: read through the descriptor the target check
+// opened, or opened now.
+bool ValueWriter::held(std::string_view whole) {
+    FileTarget now = target_found_;
+    if (check_ < 0 && target_found_.exists) {
+        check_ = file_open_target(target_, store_.writer(), now);
+    }
+    return check_ >= 0 && file_holds(check_, now, whole.data(), whole.size());
+}
+
 void VariableStore::reset() {
     listing_.forget();
     last_writes_.clear();
@@ -139,16 +152,25 @@ const FileWriter& VariableStore::writer() {
 // now and then, so the hints stay small.
 constexpr size_t hint_limit = 256;
 
+VariableStore::Hint VariableStore::hint(const std::string& file_name) const {
+    auto it = last_writes_.find(file_name);
+    if (it == last_writes_.end()) return Hint::none;
+    return it->second.repeated ? Hint::steady : Hint::changing;
+}
+
 bool VariableStore::worth_reading(const std::string& file_name, std::string_view bytes) const {
     auto it = last_writes_.find(file_name);
-    return it != last_writes_.end() && it->second == std::hash<std::string_view>{}(bytes);
+    return it != last_writes_.end() && it->second.digest == std::hash<std::string_view>{}(bytes);
 }
 
 void VariableStore::remember_write(const std::string& file_name, std::string_view bytes) {
     if (last_writes_.size() >= hint_limit && last_writes_.count(file_name) == 0) {
         last_writes_.clear();
     }
-    last_writes_[file_name] = std::hash<std::string_view>{}(bytes);
+    const size_t digest = std::hash<std::string_view>{}(bytes);
+    auto [it, added] = last_writes_.try_emplace(file_name);
+    it->second.repeated = !added && it->second.digest == digest;
+    it->second.digest = digest;
 }
 
 FileTarget VariableStore::target_for(const std::string& file_name, std::string& target,

@@ -52,6 +52,7 @@ class ValueWriter {
   private:
     // closing: the whole value is in the buffer.
     bool open_file(bool closing = false);
+    bool held(std::string_view whole);
     void flush(bool closing = false);
     void report();
 
@@ -100,13 +101,16 @@ class VariableStore {
 
   private:
     friend class ValueWriter;
-    // Whether a value is worth checking against its file before it is written: only when the
-    // last write of the name left these same bytes. A hint of where a check may pay, never a
-    // value: what the file holds is always read.
+    // What the run's writes of a name suggest about the next one: nothing yet (none), a value
+    // that keeps changing, or one written as it was last time. A hint of where reading the
+    // file first may pay, never a value: what the file holds is always read.
+    enum class Hint { none, changing, steady };
+    Hint hint(const std::string& file_name) const;
+    // True when the last write of the name left these same bytes.
     bool worth_reading(const std::string& file_name, std::string_view bytes) const;
-    bool has_hint(const std::string& file_name) const { return last_writes_.count(file_name) > 0; }
     void remember_write(const std::string& file_name, std::string_view bytes);
     void forget_write(const std::string& file_name) { last_writes_.erase(file_name); }
+
     // Where a value for file_name goes, and what is there now; the leftovers of writers of
     // the same value that died are removed on the way.
     // With check, a regular file found is also left open there for reading (else -1).
@@ -114,7 +118,11 @@ class VariableStore {
     const FileWriter& writer();
 
     DirectoryListing listing_;
-    std::unordered_map<std::string, size_t> last_writes_;  // file name to a digest of its bytes
+    struct LastWrite {
+        size_t digest = 0;      // of the bytes the write left
+        bool repeated = false;  // the same as the write before it left
+    };
+    std::unordered_map<std::string, LastWrite> last_writes_;  // by file name
     FileWriter writer_;
     bool writer_known_ = false;
 };
