@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "cmd/options.h"
-#include "core/interpreter.h"
 #include "core/version.h"
 #include "diag/checker.h"
+#include "driver/interpreter.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
