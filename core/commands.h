@@ -11,37 +11,38 @@
 #include "core/text.h"
 
 // The limits of the language.
-constexpr int loop_limit = 20;       // do loops open at once
-constexpr int parameter_limit = 7;   // parameters of one system command line
-constexpr int16_t page_length = 24;  // lines of a value file shown before the pager's prompt
+inline constexpr int loop_limit = 20;       // do loops open at once
+inline constexpr int parameter_limit = 7;   // parameters of one system command line
+inline constexpr int16_t page_length = 24;  // lines of a value file shown before the pager's prompt
 
 namespace keyword {
-constexpr std::string_view beginprogram = "beginprogram";
-constexpr std::string_view commentary = "commentary";
-constexpr std::string_view endcommentary = "endcommentary";
-constexpr std::string_view go_to = "goto";
-constexpr std::string_view do_loop = "do";
-constexpr std::string_view doend = "doend";
-constexpr std::string_view display = "display";
-constexpr std::string_view enddisplay = "enddisplay";
-constexpr std::string_view if_condition = "if";
-constexpr std::string_view endif = "endif";
-constexpr std::string_view equals = "equals";  // no keyword: any other comparison line means it
-constexpr std::string_view does_not_equal = "does not equal";
-constexpr std::string_view is_more_than = "is more than";
-constexpr std::string_view is_less_than = "is less than";
-constexpr std::string_view variable = "variable";
-constexpr std::string_view endvariable = "endvariable";
-constexpr std::string_view return_file = "return";
-constexpr std::string_view value = "value";
-constexpr std::string_view userinput = "userinput";
-constexpr std::string_view newscreen = "newscreen";
-constexpr std::string_view viewvariable = "viewvariable";
-constexpr std::string_view showreturns = "showreturns";
-constexpr std::string_view exitprogram = "exitprogram";
-constexpr std::string_view endprogram = "endprogram";
-constexpr char label_mark = ':';   // the last character of a label line
-constexpr char system_mark = '#';  // the first character of a system command line
+inline constexpr std::string_view beginprogram = "beginprogram";
+inline constexpr std::string_view commentary = "commentary";
+inline constexpr std::string_view endcommentary = "endcommentary";
+inline constexpr std::string_view go_to = "goto";
+inline constexpr std::string_view do_loop = "do";
+inline constexpr std::string_view doend = "doend";
+inline constexpr std::string_view display = "display";
+inline constexpr std::string_view enddisplay = "enddisplay";
+inline constexpr std::string_view if_condition = "if";
+inline constexpr std::string_view endif = "endif";
+inline constexpr std::string_view equals =
+    "equals";  // no keyword: any other comparison line means it
+inline constexpr std::string_view does_not_equal = "does not equal";
+inline constexpr std::string_view is_more_than = "is more than";
+inline constexpr std::string_view is_less_than = "is less than";
+inline constexpr std::string_view variable = "variable";
+inline constexpr std::string_view endvariable = "endvariable";
+inline constexpr std::string_view return_file = "return";
+inline constexpr std::string_view value = "value";
+inline constexpr std::string_view userinput = "userinput";
+inline constexpr std::string_view newscreen = "newscreen";
+inline constexpr std::string_view viewvariable = "viewvariable";
+inline constexpr std::string_view showreturns = "showreturns";
+inline constexpr std::string_view exitprogram = "exitprogram";
+inline constexpr std::string_view endprogram = "endprogram";
+inline constexpr char label_mark = ':';   // the last character of a label line
+inline constexpr char system_mark = '#';  // the first character of a system command line
 }  // namespace keyword
 
 // A message made of a fixed text, a name and a closing text.
@@ -51,53 +52,53 @@ struct Enclosed {
 };
 
 namespace message {
-constexpr std::string_view file_access = "File access error.  Check spelling.\n";
-constexpr std::string_view no_beginprogram = "BEGINPROGRAM not found!\n";
-constexpr std::string_view no_endprogram = "ENDPROGRAM command not found!\n";
-constexpr std::string_view no_enddisplay = "ENDDISPLAY command not found!\n";
-constexpr std::string_view no_endcommentary = "ENDCOMMENTARY not found!\n";
-constexpr std::string_view no_goto_label = "GOTO LABEL not found!\n";
-constexpr Enclosed label_not_found = {"LABEL \"", "\" not found!\n"};
-constexpr Enclosed label_unreadable = {"LABEL \"", "\" NOT FOUND!\n"};
-constexpr std::string_view no_do_times = "DO TIMES # not found\n";
-constexpr std::string_view too_many_loops = "TOO MANY NESTED DO LOOPS!\n";
-constexpr std::string_view no_operand_kind = "VARIABLE/RETURN/VALUE command not found!\n";
-constexpr std::string_view no_operand_name = "VARIABLE/RETURN NAME/VALUE not found!\n";
-constexpr std::string_view no_comparison = "COMPARISON TYPE not found!\n";
-constexpr Enclosed no_first_operand = {"Variable/return file ", " not found!\n"};
-constexpr Enclosed no_second_operand = {"Variable file ", " not found!\n"};
-constexpr std::string_view no_endif = "ENDIF not found!\n";
-constexpr std::string_view no_variable_name = "VARIABLE NAME not found!\n";
-constexpr std::string_view no_variable_data = "VARIABLE DATA error!\n";
-constexpr std::string_view no_endvariable = "ENDVARIABLE command not found!\n";
-constexpr Enclosed write_error = {"ERROR WRITING VARIABLE FILE \"", "\"!\n"};
-constexpr std::string_view no_input_name = "USERINPUT VARIABLE NAME not found!\n";
-constexpr std::string_view no_pager_name = "VARIABLE/RETURN NAME not found!\n";
-constexpr Enclosed no_pager_variable = {"Variable file \"", "\" not found!\n"};
-constexpr Enclosed no_pager_return = {"Return file \"", "\" not found!\n"};
-constexpr std::string_view no_parameter_count = "#SYSTEM COMMAND PARAMETERS not found!\n";
-constexpr std::string_view too_many_parameters = "TOO MANY #SYSTEM COMMAND PARAMETERS!\n";
-constexpr Enclosed no_parameter_variable = {"ERROR ACCESSING VARIABLE \"", ".var\"! \n"};
-constexpr Enclosed no_parameter_return = {"ERROR ACCESSING RETURN FILE \"", ".ret\"! \n"};
-constexpr Enclosed no_program = {"****ERROR ACCESSING SYSTEM COMMAND \"", "\"****\n"};
-constexpr Enclosed script_unreadable = {"ERROR READING SCRIPT FILE \"", "\"!\n"};
-constexpr Enclosed value_unreadable = {"ERROR READING VARIABLE FILE \"", "\"!\n"};
+inline constexpr std::string_view file_access = "File access error.  Check spelling.\n";
+inline constexpr std::string_view no_beginprogram = "BEGINPROGRAM not found!\n";
+inline constexpr std::string_view no_endprogram = "ENDPROGRAM command not found!\n";
+inline constexpr std::string_view no_enddisplay = "ENDDISPLAY command not found!\n";
+inline constexpr std::string_view no_endcommentary = "ENDCOMMENTARY not found!\n";
+inline constexpr std::string_view no_goto_label = "GOTO LABEL not found!\n";
+inline constexpr Enclosed label_not_found = {"LABEL \"", "\" not found!\n"};
+inline constexpr Enclosed label_unreadable = {"LABEL \"", "\" NOT FOUND!\n"};
+inline constexpr std::string_view no_do_times = "DO TIMES # not found\n";
+inline constexpr std::string_view too_many_loops = "TOO MANY NESTED DO LOOPS!\n";
+inline constexpr std::string_view no_operand_kind = "VARIABLE/RETURN/VALUE command not found!\n";
+inline constexpr std::string_view no_operand_name = "VARIABLE/RETURN NAME/VALUE not found!\n";
+inline constexpr std::string_view no_comparison = "COMPARISON TYPE not found!\n";
+inline constexpr Enclosed no_first_operand = {"Variable/return file ", " not found!\n"};
+inline constexpr Enclosed no_second_operand = {"Variable file ", " not found!\n"};
+inline constexpr std::string_view no_endif = "ENDIF not found!\n";
+inline constexpr std::string_view no_variable_name = "VARIABLE NAME not found!\n";
+inline constexpr std::string_view no_variable_data = "VARIABLE DATA error!\n";
+inline constexpr std::string_view no_endvariable = "ENDVARIABLE command not found!\n";
+inline constexpr Enclosed write_error = {"ERROR WRITING VARIABLE FILE \"", "\"!\n"};
+inline constexpr std::string_view no_input_name = "USERINPUT VARIABLE NAME not found!\n";
+inline constexpr std::string_view no_pager_name = "VARIABLE/RETURN NAME not found!\n";
+inline constexpr Enclosed no_pager_variable = {"Variable file \"", "\" not found!\n"};
+inline constexpr Enclosed no_pager_return = {"Return file \"", "\" not found!\n"};
+inline constexpr std::string_view no_parameter_count = "#SYSTEM COMMAND PARAMETERS not found!\n";
+inline constexpr std::string_view too_many_parameters = "TOO MANY #SYSTEM COMMAND PARAMETERS!\n";
+inline constexpr Enclosed no_parameter_variable = {"ERROR ACCESSING VARIABLE \"", ".var\"! \n"};
+inline constexpr Enclosed no_parameter_return = {"ERROR ACCESSING RETURN FILE \"", ".ret\"! \n"};
+inline constexpr Enclosed no_program = {"****ERROR ACCESSING SYSTEM COMMAND \"", "\"****\n"};
+inline constexpr Enclosed script_unreadable = {"ERROR READING SCRIPT FILE \"", "\"!\n"};
+inline constexpr Enclosed value_unreadable = {"ERROR READING VARIABLE FILE \"", "\"!\n"};
 }  // namespace message
 
 // What the run shows besides its messages.
 namespace shown {
-constexpr std::string_view banner = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\n";
-constexpr std::string_view interpreting = "Interpreting ";
-constexpr std::string_view after_name = "...\n\n\n";
-constexpr std::string_view deleting = "\n\nDeleting any .VAR/.RET files...\n";
-constexpr std::string_view page_prompt = "Press RETURN to continue or enter X to stop.";
+inline constexpr std::string_view banner = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\n";
+inline constexpr std::string_view interpreting = "Interpreting ";
+inline constexpr std::string_view after_name = "...\n\n\n";
+inline constexpr std::string_view deleting = "\n\nDeleting any .VAR/.RET files...\n";
+inline constexpr std::string_view page_prompt = "Press RETURN to continue or enter X to stop.";
 }  // namespace shown
 
 // The value files: the extensions and the temporary files of an if's two literals.
-constexpr std::string_view variable_extension = ".var";
-constexpr std::string_view return_extension = ".ret";
-constexpr const char* first_literal_file = "v0000001.var";
-constexpr const char* second_literal_file = "v0000002.var";
+inline constexpr std::string_view variable_extension = ".var";
+inline constexpr std::string_view return_extension = ".ret";
+inline constexpr const char* first_literal_file = "v0000001.var";
+inline constexpr const char* second_literal_file = "v0000002.var";
 
 // The message as a finding shows it: without its line break.
 constexpr std::string_view without_newline(std::string_view message) {
@@ -149,7 +150,7 @@ struct PartRule {
 
 // One row a part, in the order of Part.
 // clang-format off
-constexpr PartRule part_rules[] = {
+inline constexpr PartRule part_rules[] = {
     {Part::preamble, Read::lowered, Blank::taken, keyword::beginprogram,
      message::no_beginprogram, Part::command},
     {Part::command, Read::lowered, Blank::passed_over, {}, message::no_endprogram, Part::command},
@@ -222,7 +223,7 @@ struct CommandRule {
 
 // The main loop's chain of tests, in its order. One row a command, one field a column.
 // clang-format off
-constexpr CommandRule chain[] = {
+inline constexpr CommandRule chain[] = {
     {Command::commentary, keyword::commentary, {}, Part::comment_text,
      "a comment block: the lines up to endcommentary are passed over"},
     {Command::label, {}, {}, Part::command,
@@ -292,7 +293,7 @@ constexpr KeywordShapes keyword_shapes() {
     return shapes;
 }
 
-constexpr KeywordShapes keyword_shapes_of_chain = keyword_shapes();
+inline constexpr KeywordShapes keyword_shapes_of_chain = keyword_shapes();
 
 // Exact: a blank line, a label line and a line of no keyword's length and first letter match
 // no test but the label's, and so go back to the loop head; the main loop passes over such

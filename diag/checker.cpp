@@ -48,6 +48,7 @@ class Checker {
 
   private:
     void check_read(const WalkRead& r);
+    void check_preamble(const WalkRead& r);
     void check_bytes(const WalkRead& r);
     void check_command(const WalkRead& r);
     void check_idle_line(const WalkRead& r);
@@ -157,14 +158,9 @@ void Checker::check_read(const WalkRead& r) {
     }
     if (r.blank) return;
     switch (r.part) {
-        case Part::preamble: {
-            std::string hidden;
-            if (!(r.lowered == keyword::beginprogram) &&
-                visible_text(r.lowered.view(), hidden) == keyword::beginprogram) {
-                warn(r.line, hidden + " keeps " + quoted(keyword::beginprogram) + " from matching");
-            }
+        case Part::preamble:
+            check_preamble(r);
             break;
-        }
         case Part::display_text:
             check_block_end(r, keyword::display);
             break;
@@ -189,6 +185,15 @@ void Checker::check_read(const WalkRead& r) {
             break;
         default:
             break;
+    }
+}
+
+// A line before the program that only hidden bytes keep from being beginprogram.
+void Checker::check_preamble(const WalkRead& r) {
+    std::string hidden;
+    if (!(r.lowered == keyword::beginprogram) &&
+        visible_text(r.lowered.view(), hidden) == keyword::beginprogram) {
+        warn(r.line, hidden + " keeps " + quoted(keyword::beginprogram) + " from matching");
     }
 }
 
