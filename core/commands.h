@@ -319,6 +319,21 @@ constexpr bool chain_in_command_order() {
     return true;
 }
 static_assert(chain_in_command_order(), "rule_of(Command) indexes the chain by the command");
+
+// What command_of and the shapes take for granted: a keyword begins with a letter a-z, and
+// neither mark, so the marks can be tested before the keywords.
+constexpr bool keywords_apart_from_marks() {
+    for (const CommandRule& rule : chain) {
+        for (std::string_view word : {rule.keyword, rule.also}) {
+            if (word.empty()) continue;
+            if (word.front() < 'a' || word.front() > 'z') return false;
+            if (word.back() == keyword::label_mark) return false;
+        }
+    }
+    return true;
+}
+static_assert(keywords_apart_from_marks());
+
 constexpr bool parts_in_order() {
     for (size_t i = 0; i < std::size(part_rules); ++i) {
         if (static_cast<size_t>(part_rules[i].part) != i) return false;
