@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "core/text.h"
@@ -49,6 +50,9 @@ inline constexpr char system_mark = '#';  // the first character of a system com
 struct Enclosed {
     std::string_view before;
     std::string_view after;
+    std::string around(std::string_view name) const {
+        return std::string(before).append(name).append(after);
+    }
 };
 
 namespace message {

@@ -50,12 +50,10 @@ struct RunState {
         failure = message;
         return Next::abort;
     }
-    Next fail(Enclosed message, std::string_view name) {
-        failure.assign(message.before).append(name).append(message.after);
-        return Next::abort;
-    }
+    Next fail(Enclosed message, std::string_view name) { return fail(message.around(name)); }
     // The script ended (or could not be read) before this part of a command.
     Next script_ends(Part part) { return fail(script.failure(cut_off(part))); }
+    // The message of a command that the script's end or a failed read cut off, about name.
     Next script_fails(Enclosed message, std::string_view name) {
         return script.read_error() ? fail(script.read_error_message()) : fail(message, name);
     }

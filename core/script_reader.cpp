@@ -291,5 +291,5 @@ std::string ScriptReader::failure(std::string_view message) const {
 std::string ScriptReader::read_error_message() const {
     const Enclosed what =
         role_ == ReaderRole::script ? message::script_unreadable : message::value_unreadable;
-    return std::string(what.before).append(shown_name_).append(what.after);
+    return what.around(shown_name_);
 }

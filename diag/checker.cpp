@@ -35,7 +35,7 @@ std::string listed(std::initializer_list<std::string_view> words) {
 // A message of the language as a finding shows it, without its line break.
 std::string finding_text(std::string_view message) { return std::string(without_newline(message)); }
 std::string finding_text(Enclosed message, std::string_view name) {
-    return std::string(message.before).append(name).append(without_newline(message.after));
+    return finding_text(message.around(name));
 }
 
 class Checker {

@@ -202,7 +202,8 @@ std::string cut_off_message(const WalkState& s) {
         if (refused_at_once) return "";
         const Enclosed m =
             s.selector_variable ? message::no_parameter_variable : message::no_parameter_return;
-        return std::string(m.before).append(without_newline(m.after));
+        const std::string text = m.around("");  // the name line is missing
+        return std::string(without_newline(text));
     }
     if (s.expect == Part::parameter && refused_at_once) return "";
     return std::string(without_newline(cut_off(s.expect)));

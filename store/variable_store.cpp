@@ -43,11 +43,7 @@ ValueWriter::~ValueWriter() {
     if (!temp_name_.empty()) file_discard(temp_name_);
 }
 
-std::string ValueWriter::failure() const {
-    return std::string(message::write_error.before)
-        .append(file_name_)
-        .append(message::write_error.after);
-}
+std::string ValueWriter::failure() const { return message::write_error.around(file_name_); }
 
 void ValueWriter::write_line(std::string_view text) {
     if (broken_) return;
