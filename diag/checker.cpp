@@ -32,6 +32,21 @@ std::string listed(std::initializer_list<std::string_view> words) {
     return text;
 }
 
+// The block a line of this part stands in, by its command's name; empty for none.
+std::string_view block_of(Part part) {
+    switch (part) {
+        case Part::display_text:
+            return keyword::display;
+        case Part::comment_text:
+            return "comment";
+        case Part::variable_first:
+        case Part::variable_value:
+            return keyword::variable;
+        default:
+            return {};
+    }
+}
+
 // A message of the language as a finding shows it, without its line break.
 std::string finding_text(std::string_view message) { return std::string(without_newline(message)); }
 std::string finding_text(Enclosed message, std::string_view name) {
@@ -299,12 +314,7 @@ void Checker::check_goto(const WalkRead& r) {
         error(at, finding_text(message::label_not_found, r.lowered.view()));
         return;
     }
-    const std::string_view block =
-        landing.part == Part::display_text   ? keyword::display
-        : landing.part == Part::comment_text ? "comment"
-        : landing.part == Part::variable_value || landing.part == Part::variable_first
-            ? keyword::variable
-            : std::string_view();
+    const std::string_view block = block_of(landing.part);
     if (!block.empty() && !landing.ends_block) {
         warn(at, "goto target " + quoted(r.lowered.view()) + " is line " +
                      std::to_string(landing.line) + ", inside the " + std::string(block) +
@@ -329,13 +339,11 @@ void Checker::check_program(const WalkRead& r) {
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
 void Checker::check_skip(const WalkRead& r) {
     if (r.ends_skip_of != 0 && !r.new_command) {
-        const char* where = r.part == Part::display_text   ? "display block"
-                            : r.part == Part::comment_text ? "comment block"
-                            : r.part == Part::variable_value || r.part == Part::variable_first
-                                ? "variable block"
-                                : "lines of a command";
-        warn(r.line, std::string("\"endif\" in a ") + where + " ends the skip of the if of line " +
-                         std::to_string(r.ends_skip_of) +
+        const std::string_view block = block_of(r.part);
+        const std::string where =
+            block.empty() ? "lines of a command" : std::string(block) + " block";
+        warn(r.line, quoted(keyword::endif) + " in a " + where +
+                         " ends the skip of the if of line " + std::to_string(r.ends_skip_of) +
                          ": when that condition fails, the lines after it run as commands");
     }
     if (r.opens_skip && !endif_after(walker_.position())) {
