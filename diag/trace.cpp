@@ -45,6 +45,8 @@ void Tracer::turn(ScriptReader& script) {
 void Tracer::on_fatal(std::string_view message, void* tracer) {
     Tracer& t = *static_cast<Tracer*>(tracer);
     if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
-    std::string where = t.failing_line_ > 0 ? ":" + std::to_string(t.failing_line_) : "";
+    // Appended, not a literal + string: gcc 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    std::string where =
+        t.failing_line_ > 0 ? std::string(":").append(std::to_string(t.failing_line_)) : "";
     t.write(t.name_ + where + ": error: " + std::string(message) + "\n");
 }
