@@ -66,11 +66,19 @@ def main():
     if os.geteuid() != 0 or shutil.which("setpriv") is None:
         print("not root, or no setpriv: skipped")
         return 77
+    with tempfile.TemporaryDirectory(prefix="talvero-user-bin-") as bin_dir:
+        # A copy where nobody may reach it: the build may lie in a folder closed to others.
+        os.chmod(bin_dir, 0o755)
+        copy = shutil.copy(talvero, bin_dir)
+        probe = subprocess.run(as_nobody([copy, "--version"]), capture_output=True)
+        if probe.returncode != 0:
+            print("nobody cannot run %s: skipped" % copy)
+            return 77
+        return run_cases(copy)
+
+
+def run_cases(talvero):
     nobody = pwd.getpwnam("nobody")
-    probe = subprocess.run(as_nobody([talvero, "--version"]), capture_output=True)
-    if probe.returncode != 0:
-        print("nobody cannot run %s: skipped" % talvero)
-        return 77
     failures = []
     for what, before, status, after in CASES:
         proc, got, left = run_case(talvero, nobody, before)
