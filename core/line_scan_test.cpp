@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "core/script_reader.h"
+#include "tests/temp_dir.h"
+
 namespace {
 
 // A word and the byte after it, drawn mostly from the bytes that decide the scan.
@@ -50,6 +53,43 @@ TEST(LineScan, FastFormAgreesOnEveryLoneByteInEveryPlace) {
             std::string word(65, 'a');
             word[at] = c;
             expect_same(word);
+        }
+    }
+}
+
+}  // namespace
+
+// The reader's LF bitmap over a whole buffer, and its search in it.
+struct ScriptReaderProbe {
+    static size_t load(ScriptReader& reader) {
+        reader.refill();
+        reader.clean_through(0, reader.block_len_);
+        return reader.clean_end_;
+    }
+    static size_t find_lf(const ScriptReader& reader, size_t from, size_t to) {
+        const size_t at = reader.find_lf(from, to);
+        return at == ScriptReader::no_lf ? std::string::npos : at;
+    }
+};
+
+namespace {
+
+TEST(LineScan, LfSearchOfTheBitmapAgreesWithAPlainSearch) {
+    std::mt19937 rng(1222);
+    for (const int spacing : {3, 40, 200}) {
+        std::string text(3000, 'a');
+        for (char& c : text) c = rng() % spacing == 0 ? '\n' : 'a';
+        TempFile file(text);
+        ScriptReader reader(ReaderRole::script, 4096);
+        reader.open(file.path());
+        ASSERT_EQ(ScriptReaderProbe::load(reader), text.size());
+        for (size_t from = 0; from < text.size(); ++from) {
+            for (const size_t to : {from + 1, from + 64, from + 254, text.size()}) {
+                const size_t end = std::min(to, text.size());
+                const size_t plain = text.substr(0, end).find('\n', from);
+                ASSERT_EQ(ScriptReaderProbe::find_lf(reader, from, end), plain)
+                    << "from " << from << " to " << end << " spacing " << spacing;
+            }
         }
     }
 }
