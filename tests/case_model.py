@@ -73,9 +73,14 @@ def script_lines(script_bytes):
 
 
 def goto_targets(lines):
-    """The lines that a goto of the script names, as a label search compares them."""
-    return {target.strip().lower() for line, target in zip(lines, lines[1:])
-            if line.strip().lower() == "goto"}
+    """The lines that a goto of the script names (the next line that is not blank), as a label
+    search compares them."""
+    targets = set()
+    for i, line in enumerate(lines):
+        if line.strip().lower() == "goto":
+            target = next((t.strip() for t in lines[i + 1:] if t.strip()), "")
+            targets.add(target.lower())
+    return targets
 
 
 class Result:

@@ -19,6 +19,8 @@ CASES = [
      "line 2: unknown key 'later' in 'later:'", None),
     ("a label a goto targets", "expect: a\nearly:\nbeginprogram\ngoto\n  Early:\nendprogram\n",
      None, b"a\n"),
+    ("a label a goto targets past blank lines",
+     "expect: a\nearly:\nbeginprogram\ngoto\n\n \t\nearly:\nendprogram\n", None, b"a\n"),
     ("the checker's settings", "check: ignore TVR204\nexpect: b\nbeginprogram\nendprogram\n",
      None, b"b\n"),
     ("below beginprogram all is script", "expect: c\nbeginprogram\nexpcet: x\nendprogram\n",
