@@ -3,27 +3,27 @@
 
 #include <string>
 
-#include "core/interpreter.h"
 #include "core/text.h"
-#include "store/variable_store.h"
 
-static OperandKind operand_kind(const LineBuffer& line) {
-    if (line == "return") return OperandKind::return_file;
-    if (line == "value") return OperandKind::value;
+OperandKind operand_kind(std::string_view lowered) {
+    if (lowered == keyword::return_file) return OperandKind::return_file;
+    if (lowered == keyword::value) return OperandKind::value;
     return OperandKind::variable;
 }
 
-static ComparisonType comparison_type(const LineBuffer& line) {
-    if (line == "does not equal") return ComparisonType::does_not_equal;
-    if (line == "is more than") return ComparisonType::is_more_than;
-    if (line == "is less than") return ComparisonType::is_less_than;
+ComparisonType comparison_type(std::string_view lowered) {
+    if (lowered == keyword::does_not_equal) return ComparisonType::does_not_equal;
+    if (lowered == keyword::is_more_than) return ComparisonType::is_more_than;
+    if (lowered == keyword::is_less_than) return ComparisonType::is_less_than;
     return ComparisonType::equals;
 }
 
+namespace {
+
 // The operand's file name into file; a literal is first written to its temporary value file.
-// False after fatal_exit, when that file could not be written.
-static bool resolve_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
-                            const char* temp_name, std::string& file) {
+// False, with the failure set, when that file could not be written.
+bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, const LineBuffer& name,
+                     const char* temp_name, std::string& file) {
     if (kind == OperandKind::variable) {
         file = variable_file_name(name.view());
     } else if (kind == OperandKind::return_file) {
@@ -32,7 +32,10 @@ static bool resolve_operand(VariableStore& values, OperandKind kind, const LineB
         file = temp_name;
         ValueWriter writer = values.create_value(file, Placement::in_place);
         writer.write_line(name.view());
-        if (!writer.close()) return false;
+        if (!writer.close()) {
+            run.fail(writer.failure());
+            return false;
+        }
     }
     return true;
 }
@@ -68,8 +71,19 @@ class Operand {
     size_t taken_ = 0;
 };
 
-// Both files in step, one character from each, line breaks included.
-static bool same_contents(Operand& first, Operand& second) {
+// Opens the operand's file, or takes its literal; false when the file cannot be opened.
+bool open_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
+                  const std::string& file, Operand& operand) {
+    if (kind == OperandKind::value) {
+        operand.take_literal(name.view());
+        return true;
+    }
+    values.open_value(operand.file(), file);
+    return !operand.file().failed();
+}
+
+// Both operands in step, one character from each, line breaks included.
+bool same_contents(Operand& first, Operand& second) {
     for (;;) {
         char a = 0;
         char b = 0;
@@ -81,80 +95,68 @@ static bool same_contents(Operand& first, Operand& second) {
     }
 }
 
-// Opens the operand's file, or takes its literal; false when the file cannot be opened.
-static bool open_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
-                         const std::string& file, Operand& operand) {
-    if (kind == OperandKind::value) {
-        operand.take_literal(name.view());
-        return true;
-    }
-    values.open_value(operand.file(), file);
-    return !operand.file().failed();
+// The five lines after "if": the first operand into cmd_line, the second into arg_line.
+bool read_command(RunState& run, OperandKind& first_kind, ComparisonType& type,
+                  OperandKind& second_kind) {
+    if (!run.read_part(run.cmd_line, Part::first_kind)) return false;
+    first_kind = operand_kind(run.cmd_line.view());
+    if (!run.read_part(run.cmd_line, Part::first_name)) return false;
+    if (!run.read_part(run.arg_line, Part::comparison)) return false;
+    type = comparison_type(run.arg_line.view());
+    if (!run.read_part(run.arg_line, Part::second_kind)) return false;
+    second_kind = operand_kind(run.arg_line.view());
+    return run.read_part(run.arg_line, Part::second_name);
 }
 
-static bool read_command(Interpreter& in, OperandKind& first_kind, ComparisonType& type,
-                         OperandKind& second_kind) {
-    constexpr char kind_missing[] = "VARIABLE/RETURN/VALUE command not found!\n";
-    constexpr char name_missing[] = "VARIABLE/RETURN NAME/VALUE not found!\n";
-    ScriptReader& script = in.script;
-    if (!script.require_line(in.cmd_line, trim_lower, kind_missing)) return false;
-    first_kind = operand_kind(in.cmd_line);
-    if (!script.require_line(in.cmd_line, trim_lower, name_missing)) return false;
-    if (!script.require_line(in.arg_line, trim_lower, "COMPARISON TYPE not found!\n")) {
-        return false;
-    }
-    type = comparison_type(in.arg_line);
-    if (!script.require_line(in.arg_line, trim_lower, kind_missing)) return false;
-    second_kind = operand_kind(in.arg_line);
-    return script.require_line(in.arg_line, trim_lower, name_missing);
+// Compares the two operands by the type; the numeric types read the first lines of files into
+// cmd_line and arg_line.
+bool compare_operands(RunState& run, ComparisonType type, Operand& first, Operand& second) {
+    if (!is_numeric(type)) return comparison_holds(type, same_contents(first, second));
+    const int32_t a = first.first_number(run.cmd_line);
+    const int32_t b = second.first_number(run.arg_line);
+    return comparison_holds(type, a, b);
 }
 
-Next run_if(Interpreter& in) {
+// The skip of a condition that fails: every line read as plain text, nested ifs not counted.
+Next skip_to_endif(RunState& run) {
+    do {
+        if (!run.read_part(run.cmd_line, Part::skipped)) return Next::abort;
+    } while (!(run.cmd_line == rule_of(Part::skipped).end_line));
+    return Next::loop_head;
+}
+
+}  // namespace
+
+Next run_if(RunState& run, VariableStore& values) {
     OperandKind first_kind = OperandKind::variable;
     OperandKind second_kind = OperandKind::variable;
     ComparisonType type = ComparisonType::equals;
-    if (!read_command(in, first_kind, type, second_kind)) return Next::abort;
+    if (!read_command(run, first_kind, type, second_kind)) return Next::abort;
 
     // Both literals are on disk before either file is opened, so a variable named like the
     // other operand's temporary file reads that literal.
     std::string first_file;
     std::string second_file;
-    if (!resolve_operand(in.values, first_kind, in.cmd_line, "v0000001.var", first_file) ||
-        !resolve_operand(in.values, second_kind, in.arg_line, "v0000002.var", second_file)) {
+    if (!resolve_operand(run, values, first_kind, run.cmd_line, first_literal_file, first_file) ||
+        !resolve_operand(run, values, second_kind, run.arg_line, second_literal_file,
+                         second_file)) {
         return Next::abort;
     }
 
     Operand first;
-    Operand second;
-    if (!open_operand(in.values, first_kind, in.cmd_line, first_file, first)) {
-        return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
+    if (!open_operand(values, first_kind, run.cmd_line, first_file, first)) {
+        return run.fail(message::no_first_operand, first_file);
     }
-    if (!open_operand(in.values, second_kind, in.arg_line, second_file, second)) {
-        return fatal_exit({"Variable file ", second_file, " not found!\n"});
+    Operand second;
+    if (!open_operand(values, second_kind, run.arg_line, second_file, second)) {
+        return run.fail(message::no_second_operand, second_file);
     }
 
-    bool numeric = type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
-    bool holds = false;
-    if (numeric) {
-        int32_t a = first.first_number(in.cmd_line);
-        int32_t b = second.first_number(in.arg_line);
-        holds = type == ComparisonType::is_more_than ? a > b : a < b;
-    } else {
-        bool same = same_contents(first, second);
-        holds = type == ComparisonType::equals ? same : !same;
-    }
+    const bool holds = compare_operands(run, type, first, second);
     // A read error is no end of the text: the comparison is not decided by it.
-    if (first.file().read_error()) return first.file().report_read_error();
-    if (second.file().read_error()) return second.file().report_read_error();
+    if (first.file().read_error()) return run.fail(first.file().read_error_message());
+    if (second.file().read_error()) return run.fail(second.file().read_error_message());
     first.file().close();
     second.file().close();
-    if (holds) return Next::loop_head;
-
-    // The skip reads every line as plain text; nested ifs are not counted.
-    do {
-        if (!in.script.require_line(in.cmd_line, trim_lower, "ENDIF not found!\n")) {
-            return Next::abort;
-        }
-    } while (!(in.cmd_line == "endif"));
-    return numeric ? Next::next_test : Next::loop_head;
+    return holds ? Next::loop_head : skip_to_endif(run);
 }

@@ -37,24 +37,24 @@ class ValueWriter {
     ValueWriter& operator=(const ValueWriter&) = delete;
     ~ValueWriter();  // a value never closed is discarded with its temporary file
 
-    // False when the file could not be created; fatal_exit has then been called with
-    // "ERROR WRITING VARIABLE FILE \"name\"!\n". Asked again after each line.
-    bool created() const { return !reported_; }
+    // False when the file could not be created. Asked again after each line: a file opened
+    // late (below) may fail then.
+    bool created() const { return created_; }
     // The text and a line break (CR LF, as DOS text files hold them).
     void write_line(std::string_view text);
-    // Completes the file. When any part of the value could not be written, calls fatal_exit
-    // with the message above (once) and returns false.
+    // Completes the file; false when any part of the value could not be written.
     bool close();
-    // For a value that is given up (its block cut off): reports, as a writer that opened its
-    // file at once would have, a file that cannot be created; false when it has so.
+    // For a value that is given up (its block cut off): false when its file cannot be
+    // created, which a writer that opened its file at once would have found.
     bool abandon();
+    // The message of a value that could not be created or written.
+    std::string failure() const;
 
   private:
     // closing: the whole value is in the buffer.
     bool open_file(bool closing = false);
     bool held(std::string_view whole);
     void flush(bool closing = false);
-    void report();
 
     VariableStore& store_;
     Placement placement_;
@@ -66,8 +66,8 @@ class ValueWriter {
     int check_ = -1;        // the target, open for reading: what it holds may be the value already
     bool opened_ = false;   // the file was opened, or tried
     bool spilled_ = false;  // the value outgrew the buffer
+    bool created_ = false;
     bool broken_ = false;
-    bool reported_ = false;
     size_t used_ = 0;
     char buffer_[4096];
 };
@@ -91,10 +91,10 @@ class VariableStore {
     void open_value(ScriptReader& reader, const std::string& file_name);
 
     // The file's first line, exactly as stored, into buf. False when the file cannot be
-    // opened, or when a read of it failed (unreadable), which fatal_exit has then reported.
+    // opened, or when a read of it failed: failure then holds the read-error message.
     struct FirstLine {
         bool read = false;
-        bool unreadable = false;
+        std::string failure;
         explicit operator bool() const { return read; }
     };
     FirstLine read_first_line(const std::string& file_name, LineBuffer& buf);
