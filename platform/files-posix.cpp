@@ -209,7 +209,7 @@ int file_create_temp(const std::string& target, unsigned mode, const FileWriter&
     return fd;
 }
 
-int file_open_in_place(const std::string& path, bool overwrite) {
+int file_open_scratch(const std::string& path, bool overwrite) {
     // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     return ::open(path.c_str(), overwrite ? flags : flags | O_TRUNC, 0666);

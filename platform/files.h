@@ -48,11 +48,11 @@ bool file_holds(int handle, const FileTarget& target, const char* data, size_t s
 // SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
 int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
                      std::string& temp_name);
-// Writing a file in place instead: created, or emptied when it exists; -1 when it cannot be
-// opened so. A symbolic link put there meanwhile is not followed. With overwrite, the file is
-// not emptied first, for a writer that will cover every byte it holds (emptying and filling a
-// page again costs the system more than writing over it).
-int file_open_in_place(const std::string& path, bool overwrite);
+// Writing a scratch file in place instead: created, or emptied when it exists; -1 when it
+// cannot be opened so. A symbolic link put there meanwhile is not followed. With overwrite, the
+// file is not emptied first, for a writer that will cover every byte it holds (emptying and filling
+// a page again costs the system more than writing over it).
+int file_open_scratch(const std::string& path, bool overwrite);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);

@@ -56,7 +56,7 @@ bool ValueWriter::open_file(bool closing) {
         // Opened at close(), with the whole value in hand: one that covers the file's bytes
         // is written over them.
         const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
-        handle_ = file_open_in_place(target_, covers);
+        handle_ = file_open_scratch(target_, covers);
     }
     if (handle_ < 0) {
         handle_ = file_create_temp(file_name_, target_found_.mode, store_.writer(), temp_name_);
