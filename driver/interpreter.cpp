@@ -24,10 +24,6 @@ Next Interpreter::start_up() {
     if (!run_.options.no_clear) console_clear();
     ScriptFile file = locate_script(run_.options.script_arg);
     script_name_ = file.shown;
-    if (run_.options.trace) {
-        tracer_.open(file.path, script_name_);
-        watcher_ = &tracer_;
-    }
     output_write(shown::banner);
     output_write(shown::interpreting);
     output_write_as_typed(script_name_);
@@ -41,6 +37,11 @@ Next Interpreter::start_up() {
 
     ScriptReader& script = run_.script;
     script.open(file.path.c_str(), script_name_);
+    // The trace opens nothing: it reads through the script's own descriptor.
+    if (run_.options.trace) {
+        tracer_.open(script, script_name_);
+        watcher_ = &tracer_;
+    }
     if (script.failed()) return run_.fail(message::file_access);
     std::string_view line;
     do {
