@@ -11,8 +11,9 @@ Usage: short_descriptors_test.py TALVERO
 - --trace reads through the run's own descriptor: under each limit the traced run gives the
   same standard output, status and files as the run without --trace, and the whole trace.
 
-Exits 77 (skipped) where talvero cannot even start under the lowest limit, as in a sanitizer
-build, whose runtime needs descriptors of its own before main.
+Exits 77 (skipped) for a sanitizer build, whose runtime needs descriptors of its own (UBSan's
+check of a virtual call probes memory through a pipe, and reports a false error without one),
+and where talvero cannot start under the lowest limit.
 """
 import os
 import resource
@@ -102,6 +103,10 @@ def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     talvero = os.path.abspath(sys.argv[1])
+    with open(talvero, "rb") as f:
+        if b"__ubsan_handle" in f.read():
+            print("skipped: a sanitizer build, whose runtime needs descriptors of its own")
+            return 77
     with tempfile.TemporaryDirectory(prefix="talvero-fds-") as work:
         if run(talvero, work, ["--version"], 4).returncode != 0:
             print("skipped: talvero cannot start with 4 descriptors here")
