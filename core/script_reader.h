@@ -87,6 +87,7 @@ class ScriptReader {
     void close();
 
   private:
+    friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
     void start(int handle, bool shared, std::string_view shown_name);
     // Moves the buffer on to the next block of the file; false at its end or on an error.
     bool refill();

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "store/pager.h"
 #include "store/system_command.h"
 #include "store/variable_commands.h"
@@ -39,7 +40,8 @@ Next Interpreter::start_up() {
     script.open(file.path.c_str(), script_name_);
     // The trace opens nothing: it reads through the script's own descriptor.
     if (run_.options.trace) {
-        tracer_.open(script, script_name_);
+        // Trace lines name the file opened, so an editor can jump to FILE:LINE.
+        tracer_.open(script, file.path);
         watcher_ = &tracer_;
     }
     if (script.failed()) return run_.fail(message::file_access);
@@ -131,6 +133,7 @@ Next Interpreter::end_of_run() {
     if (flags.variables_used || flags.commands_used) output_write(shown::deleting);
     output_flush();
     if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
+    deleted_files_ = flags.variables_used || flags.commands_used;
     if (flags.variables_used) delete_files_with_extension(variable_extension.data());
     if (flags.commands_used) delete_files_with_extension(return_extension.data());
     return Next::end_run;
@@ -144,24 +147,10 @@ Next Interpreter::fatal_exit() {
     return Next::abort;
 }
 
-// A write to standard output that failed is a failed run, reported where it can still be seen.
-static int report_output_error() {
-    std::fprintf(stderr, "talvero: error writing standard output: %s\n",
-                 std::strerror(output_error()));
-    return 1;
-}
-
-// Process-wide state that an earlier run in this process may have left behind.
-static void start_platform_run() {
-    output_start_run();
-    keyboard_start_run();
-    console_start_run();
-    files_start_run();
-}
-
 int Interpreter::run(const RunOptions& run_options) {
-    start_platform_run();
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
     run_.options = run_options;
+    deleted_files_ = false;
     watcher_ = nullptr;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(run_.options.codepage); !refused.empty()) {
@@ -175,8 +164,6 @@ int Interpreter::run(const RunOptions& run_options) {
     tracer_.close();
     watcher_ = nullptr;
     run_.script.close();  // after an error too: a run holds no file once it has returned
-    output_flush();
     values_.reset();  // what the run learnt of the directory goes with it
-    if (output_error() != 0) return report_output_error();
-    return next == Next::abort ? 1 : 0;
+    return platform.finish(next == Next::abort ? 1 : 0);
 }

@@ -15,6 +15,8 @@ class Interpreter {
     // Runs the script of the options and returns the exit status. Everything the run shows
     // goes to standard output; nothing calls exit().
     int run(const RunOptions& run_options);
+    // Whether the end of the last run deleted the .var or .ret files.
+    bool deleted_files() const { return deleted_files_; }
 
   private:
     Next start_up();
@@ -39,4 +41,5 @@ class Interpreter {
     Tracer tracer_;                  // idle unless the options ask for a trace
     RunWatcher* watcher_ = nullptr;  // the tracer, when there is a trace
     int64_t turns_taken_ = 0;
+    bool deleted_files_ = false;
 };

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "diag/checker.h"
+#include "tests/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,6 +26,7 @@ struct RunSetup {
     bool input_is_file = false;  // a regular file, else a pipe
     const char* output = "out";  // a file of the run directory, or a path such as /dev/full
     mode_t umask = 022;
+    bool check = false;  // the checker instead of a run
 };
 
 struct RunResult {
@@ -30,30 +34,17 @@ struct RunResult {
     std::string output;  // what the run wrote, after the start-up lines
 };
 
-// Runs scripts in one Interpreter, in a fresh directory, with descriptors 0 and 1 replaced.
-class RepeatedRunTest : public testing::Test {
+// Runs scripts (or checks them) in one Interpreter, in a fresh directory, with descriptors 0 and 1
+// replaced.
+class RepeatedRunTest : public TempDirTest {
   protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/talvero-runs-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
+        TempDirTest::SetUp();
         old_umask_ = ::umask(022);
     }
     void TearDown() override {
         ::umask(old_umask_);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
-    }
-
-    static std::string contents(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static void put(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
+        TempDirTest::TearDown();
     }
 
     RunResult run(const std::string& script, const RunSetup& setup, bool keep = true) {
@@ -70,7 +61,7 @@ class RepeatedRunTest : public testing::Test {
         options.script_arg = "t";
         options.keep_files = keep;
         RunResult result;
-        result.status = interpreter_->run(options);
+        result.status = setup.check ? check_script(options) : interpreter_->run(options);
         ::dup2(saved_in, 0);
         ::dup2(saved_out, 1);
         ::close(saved_in);
@@ -99,7 +90,6 @@ class RepeatedRunTest : public testing::Test {
     }
 
     std::unique_ptr<Interpreter> interpreter_ = std::make_unique<Interpreter>();
-    fs::path dir_, old_dir_;
     mode_t old_umask_ = 022;
 };
 
@@ -127,6 +117,16 @@ TEST_F(RepeatedRunTest, SecondRunBehavesAsAFreshProcess) {
         {"an output error is not remembered",
          userinput_script,
          {"first\n", false, "/dev/full"},
+         {"second\n"},
+         {0, "second\n"}},
+        {"a check after a run whose output failed",
+         userinput_script,
+         {"first\n", false, "/dev/full"},
+         {"", false, "out", 022, true},
+         {0, "0 errors, 0 warnings\n"}},
+        {"a run after a check whose output failed",
+         userinput_script,
+         {"", false, "/dev/full", 022, true},
          {"second\n"},
          {0, "second\n"}},
         {"a file as input is not taken for the next run's pipe",

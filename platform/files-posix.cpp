@@ -16,6 +16,7 @@
 
 #include "platform/dos_text.h"
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 
 int file_open_read(const char* path) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -111,15 +112,8 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-// The umask, read once a run: a process may change it between two runs.
-struct CreationMask {
-    bool known = false;
-    mode_t mask = 0;
-};
-
-CreationMask creation;
-
 mode_t creation_mask() {
+    CreationMask& creation = platform_state().creation;
     if (!creation.known) {
         creation.mask = ::umask(0);
         ::umask(creation.mask);
@@ -149,8 +143,6 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
-
-void files_start_run() { creation = CreationMask{}; }
 
 void file_start_up() {
     struct sigaction action = {};

@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 from report import report
-from terminal_test import screen_after
+from tmux_terminal import screen_after
 
 START = "beginprogram\ndisplay\nfirst line\nenddisplay\nendprogram\n"
 CLEAR = "beginprogram\ndisplay\nbefore\nenddisplay\nnewscreen\ndisplay\nafter\nenddisplay\n" \
@@ -21,6 +21,10 @@ CASES = [
     ("--help clears nothing and writes no banner", "--help | head -n 2", None, False,
      ["usage: talvero [OPTION]... NAME [/keep]", "EXIT=0"]),
     ("--version clears nothing", "--version", None, False, ["EXIT=0"]),
+    ("a mistyped option clears nothing", "-v start", None, False,
+     ["talvero: unknown option '-v'", "EXIT=2"]),
+    ("an argument after NAME is told after the clear", "start extra", None, True,
+     ["first line", "talvero: argument 'extra' ignored", "EXIT=0"]),
     ("--no-clear: no clear at start-up", "--no-clear start", None, False,
      ["Interpreting start.TVR...", "first line", "EXIT=0"]),
     ("--no-clear: no clear at newscreen", "--no-clear clear", None, False,
