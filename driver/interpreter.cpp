@@ -164,6 +164,6 @@ int Interpreter::run(const RunOptions& run_options) {
     tracer_.close();
     watcher_ = nullptr;
     run_.script.close();  // after an error too: a run holds no file once it has returned
-    values_.reset();  // what the run learnt of the directory goes with it
+    values_.reset();      // what the run learnt of the directory goes with it
     return platform.finish(next == Next::abort ? 1 : 0);
 }
