@@ -38,9 +38,9 @@ Next Interpreter::start_up() {
 
     ScriptReader& script = run_.script;
     script.open(file.path.c_str(), script_name_);
-    // The trace opens nothing: it reads through the script's own descriptor.
+    // The trace opens nothing: it reads through the script's own descriptor. Its lines name
+    // the file opened, so an editor can jump to FILE:LINE.
     if (run_.options.trace) {
-        // Trace lines name the file opened, so an editor can jump to FILE:LINE.
         tracer_.open(script, file.path);
         watcher_ = &tracer_;
     }
