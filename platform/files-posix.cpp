@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include "platform/files.h"
@@ -393,6 +394,8 @@ void DirectoryListing::load() {
         ::close(notices_);
         notices_ = -1;
     }
+    // Off the stack: a run may have a small stack, and the notices come in large reads.
+    if (notices_ >= 0 && !events_) events_ = std::make_unique<char[]>(event_buffer_size);
     unwatched_ = notices_ < 0;
     if (DIR* d = ::opendir(".")) {
         while (struct dirent* e = ::readdir(d)) add(e->d_name);
@@ -406,10 +409,10 @@ void DirectoryListing::load() {
 bool DirectoryListing::current() {
     if (!loaded_) load();
     if (unwatched_) return false;
-    alignas(struct inotify_event) char buffer[1 << 16];
+    char* const buffer = events_.get();  // new[] aligns it for any inotify_event
     constexpr size_t largest = sizeof(struct inotify_event) + NAME_MAX + 1;
     for (;;) {
-        ssize_t n = ::read(notices_, buffer, sizeof buffer);
+        ssize_t n = ::read(notices_, buffer, event_buffer_size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n == 0 || errno == EAGAIN;
         for (char* p = buffer; p < buffer + n;) {
@@ -423,7 +426,7 @@ bool DirectoryListing::current() {
             if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) add(event->name);
             if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) remove(event->name);
         }
-        if (static_cast<size_t>(n) + largest <= sizeof buffer) return true;  // read to the end
+        if (static_cast<size_t>(n) + largest <= event_buffer_size) return true;  // read to the end
     }
 }
 

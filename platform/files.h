@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,10 +102,13 @@ class DirectoryListing {
     void add(const std::string& name);
     void remove(const std::string& name);
 
+    static constexpr size_t event_buffer_size = 1 << 16;
+
     int notices_ = -1;
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
     int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+    std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
 };

@@ -138,10 +138,13 @@ def header(first_argument):
     return [b"", b"Interpreting " + first_argument.encode("latin-1") + b".TVR...", b"", b""]
 
 
-def run(talvero, script_path):
+def run(talvero, script_path, stack_limit=None):
+    """Failures of the case; stack_limit, when given, is the most stack the run may have."""
     with open(script_path, "rb") as f:
         script_bytes = f.read()
     case = parse(script_bytes)
+    if stack_limit is not None:
+        case["stack"] = min(case["stack"] or stack_limit, stack_limit)
     base = os.path.splitext(os.path.basename(script_path))[0]
     failures = []
     with tempfile.TemporaryDirectory(prefix="talvero-script-") as work:
