@@ -9,7 +9,12 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
-    process_start_up();
+    if (!process_start_up()) {
+        // Run on, and the first file opened would stand in for the keyboard or the screen.
+        std::fputs("talvero: a standard descriptor is closed and nothing can take its place\n",
+                   stderr);
+        return 2;
+    }
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:

@@ -43,15 +43,33 @@ void wait_for(pid_t pid, ProcessEnd& end) {
     }
 }
 
+// Fills each closed standard descriptor; false when one could not be filled.
+bool fill_standard_descriptors() {
+    int spare = -1;  // the read end of a pipe with no writer, once one is needed
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor is taken, and the ones below fd are open by now.
+        if (::open("/dev/null", O_RDWR) == fd) continue;
+        if (spare < 0) {
+            int ends[2];
+            if (::pipe(ends) != 0) return false;
+            ::close(ends[1]);  // may free a higher standard descriptor again, filled in its turn
+            spare = ends[0];
+            if (spare == fd) continue;
+        }
+        if (::dup2(spare, fd) != fd) return false;
+    }
+    if (spare > STDERR_FILENO) ::close(spare);
+    return true;
+}
+
 }  // namespace
 
-void process_start_up() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        // The lowest free descriptor is taken, and the ones below fd are open by now.
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
-    }
+bool process_start_up() {
+    if (!fill_standard_descriptors()) return false;
     ::signal(SIGXFSZ, SIG_IGN);
     file_start_up();
+    return true;
 }
 
 ProcessEnd process_run(const char* path, const char* const* argv) {
