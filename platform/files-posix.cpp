@@ -6,9 +6,11 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,10 +58,35 @@ bool file_present(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// False for network and user-space file systems of the current directory: their notices tell
+// only of this machine's changes, and closing a file there can report that its data did not
+// all reach it.
+static bool local_file_system() {
+    struct statfs fs;
+    if (::statfs(".", &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFE534D42:  // SMB2
+        case 0xFF534D42:  // CIFS
+        case 0x65735546:  // FUSE
+        case 0x01021997:  // 9P
+        case 0x00C36400:  // Ceph
+        case 0x5346414F:  // AFS
+        case 0x73757245:  // Coda
+        case 0x7461636F:  // OCFS2
+        case 0x01161970:  // GFS2
+            return false;
+        default:
+            return true;
+    }
+}
+
 FileWriter file_writer() {
     FileWriter writer;
     writer.user = ::geteuid();
     writer.process = ::getpid();
+    writer.late_errors = !local_file_system();
     return writer;
 }
 
@@ -155,27 +182,53 @@ void file_start_up() {
     }
 }
 
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
-                     std::string& temp_name) {
-    std::string name = "." + target + "." + std::to_string(writer.process);
-    if (name.size() >= sizeof pending_temp) return -1;
+// The number in the name of a temporary file: the writer's process id first, then others,
+// should another writer (of another PID namespace, say) hold that name.
+static long temp_number(long process, int attempt) {
+    return attempt == 0 ? process : process * 100 + attempt;
+}
+constexpr int temp_attempts = 100;
+
+// Takes the name for the signal handler and creates the file under it, locked: the lock is
+// how another run tells a living writer. -1, with errno, when no file was made; EEXIST also
+// when a run looking for leftovers took the new file in the moment before it was locked, and
+// removes it.
+static int create_locked(const std::string& name, unsigned mode) {
     name.copy(pending_temp, name.size());
     pending_temp[name.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the flag
     temp_pending = 1;  // before the create, so no signal falls between the two
     int fd = create_exclusive(pending_temp, mode);
-    if (fd < 0 && errno == EEXIST) {
-        // Left by a dead process that had this process id: no living writer holds the name.
-        ::unlink(pending_temp);
-        fd = create_exclusive(pending_temp, mode);
-    }
     if (fd < 0) {
         temp_pending = 0;
         return -1;
     }
-    if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
-    temp_name = name;
-    return fd;
+    struct stat st;
+    bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!taken && ::fstat(fd, &st) == 0 && st.st_nlink == 0) taken = true;  // removed already
+    if (!taken) return fd;
+    temp_pending = 0;  // the name is no longer this writer's to remove
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+                     std::string& temp_name) {
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        std::string name =
+            "." + target + "." + std::to_string(temp_number(writer.process, attempt));
+        if (name.size() >= sizeof pending_temp) return -1;
+        // An existing name is never taken over: its writer may be alive where no process id
+        // of this one can tell.
+        int fd = create_locked(name, mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
+        temp_name = name;
+        return fd;
+    }
+    return -1;
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -191,25 +244,62 @@ bool file_write(int handle, const char* data, size_t size) {
 
 bool file_finish(int handle) { return ::close(handle) == 0; }
 
-bool file_replace(const std::string& temp, const std::string& target) {
-    bool replaced = ::rename(temp.c_str(), target.c_str()) == 0;
+// The lock stays held until the temporary name is gone, so no run takes the file for a
+// leftover in between. Where closing can report that the data did not all reach the file
+// (a network file system), the close comes before the rename, on a second descriptor.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter& writer) {
+    int lock = handle;
+    if (writer.late_errors) {
+        lock = ::dup(handle);
+        if (lock < 0) {
+            file_discard(handle, temp);
+            return false;
+        }
+        if (::close(handle) != 0) {
+            file_discard(lock, temp);
+            return false;
+        }
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        file_discard(lock, temp);
+        return false;
+    }
     temp_pending = 0;  // after the rename: a signal before it still finds the file to remove
-    return replaced;
+    ::close(lock);     // a local file system reports nothing here that the writes did not
+    return true;
 }
 
-void file_discard(const std::string& temp) {
-    ::unlink(temp.c_str());
+void file_discard(int handle, const std::string& temp) {
+    ::unlink(temp.c_str());  // before the close: the name is never left unlocked
     temp_pending = 0;
+    ::close(handle);
+}
+
+// A leftover is a file that nobody holds a lock on, still under its name when locked here. It
+// is removed with the lock held, so its writer, should it be in the moment between its create
+// and its lock, finds its file gone and takes another name.
+static bool abandoned(int fd, const std::string& temp) {
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    if (::fstat(fd, &held) != 0 || ::lstat(temp.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void file_remove_dead_leftovers(std::vector<std::string>& temps) {
     std::string target;
     for (const std::string& temp : temps) {
         long pid = writer_of(temp, target);
-        // A writer that still lives, or that this process cannot even ask about, keeps its file.
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            ::unlink(temp.c_str());
+        // A process of that id that lives, or that this process cannot even ask about, keeps
+        // the file: it may be its writer.
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) {
+            fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
+        if (fd < 0) continue;
+        if (abandoned(fd, temp)) ::unlink(temp.c_str());
+        ::close(fd);
     }
     temps.clear();
 }
@@ -358,36 +448,13 @@ void DirectoryListing::forget() {
     leftovers_.clear();
 }
 
-// Network and user-space file systems notify only of this machine's changes, so a listing
-// there would miss another host's files: such a directory is scanned at every look-up.
-static bool notices_cover_all_changes() {
-    struct statfs fs;
-    if (::statfs(".", &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0x6969:      // NFS
-        case 0x517B:      // SMB
-        case 0xFE534D42:  // SMB2
-        case 0xFF534D42:  // CIFS
-        case 0x65735546:  // FUSE
-        case 0x01021997:  // 9P
-        case 0x00C36400:  // Ceph
-        case 0x5346414F:  // AFS
-        case 0x73757245:  // Coda
-        case 0x7461636F:  // OCFS2
-        case 0x01161970:  // GFS2
-            return false;
-        default:
-            return true;
-    }
-}
-
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
 void DirectoryListing::load() {
     const int scans = scans_;
     forget();
     scans_ = scans;
-    if (notices_cover_all_changes()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (local_file_system()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     if (notices_ >= 0 && ::inotify_add_watch(notices_, ".", changes) < 0) {

@@ -28,6 +28,7 @@ struct FileTarget {
 struct FileWriter {
     unsigned user = 0;
     long process = 0;
+    bool late_errors = false;  // closing a file may report lost data (a network file system)
 };
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
@@ -37,20 +38,26 @@ FileTarget file_target(const std::string& path, const FileWriter& writer);
 void files_start_run();
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
-// The temporary file's name holds the writer's process id, so a leftover of a writer that
-// died can be told from one still being written. Creates it for target, with the permission
-// bits mode (0: those of a new file); -1 when it cannot be created. While it exists, SIGINT,
-// SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
+// The writer holds a lock on the temporary file from its creation to its rename, so a run can
+// tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
+// holds the writer's process id, or another number when that name is taken: an existing name
+// is never taken over. Creates it for target, with the permission bits mode (0: those of a
+// new file); -1 when it cannot be created. While it exists, SIGINT, SIGTERM or SIGHUP removes
+// it before the signal ends the process. One is written at a time.
 int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
                      std::string& temp_name);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
-// Puts temp in the place of target, in one step.
-bool file_replace(const std::string& temp, const std::string& target);
-// Removes a temporary file that is not to be used.
-void file_discard(const std::string& temp);
-// Removes the temporary files that dead writers of target left behind, given their names.
+// Puts the temporary file of handle in the place of target, in one step, and closes it;
+// false, with the temporary file removed, when its data could not all be stored or it could
+// not be renamed.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter& writer);
+// Removes a temporary file that is not to be used, and closes it.
+void file_discard(int handle, const std::string& temp);
+// Removes the temporary files that dead writers of target left behind, given their names:
+// those that nobody holds a lock on, and whose process id names no living process here.
 void file_remove_dead_leftovers(std::vector<std::string>& temps);
 
 // Sets the signal handlers that remove a temporary file being written (above); signals the

@@ -27,7 +27,8 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
     if (stays_here(file_name_)) {
         FileTarget target = store.target_for(file_name_, target_);
         if (!target.refused) {
-            handle_ = file_create_temp(file_name_, target.mode, store.writer(), temp_name_);
+            writer_ = store.writer();
+            handle_ = file_create_temp(file_name_, target.mode, writer_, temp_name_);
         }
     }
     broken_ = handle_ < 0;
@@ -35,8 +36,7 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
 }
 
 ValueWriter::~ValueWriter() {
-    if (handle_ >= 0) file_finish(handle_);
-    if (!temp_name_.empty()) file_discard(temp_name_);
+    if (handle_ >= 0) file_discard(handle_, temp_name_);
 }
 
 void ValueWriter::report() {
@@ -64,15 +64,11 @@ void ValueWriter::flush() {
 
 bool ValueWriter::close() {
     flush();
-    bool stored = !broken_;
-    if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
-    handle_ = -1;
-    if (stored) stored = file_replace(temp_name_, target_);
-    if (!stored) {
-        if (!temp_name_.empty()) file_discard(temp_name_);
-        report();
-    }
-    temp_name_.clear();  // renamed or removed: nothing is left for the destructor
+    bool stored = false;
+    if (handle_ >= 0 && broken_) file_discard(handle_, temp_name_);  // closed after a failure too
+    if (handle_ >= 0 && !broken_) stored = file_replace(handle_, temp_name_, target_, writer_);
+    handle_ = -1;  // renamed or removed: nothing is left for the destructor
+    if (!stored) report();
     return stored;
 }
 

@@ -40,6 +40,7 @@ class ValueWriter {
     std::string file_name_;
     std::string target_;  // file_name_, or the case variant of it that the directory holds
     std::string temp_name_;
+    FileWriter writer_;
     int handle_ = -1;
     bool broken_ = false;
     bool reported_ = false;
