@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from report import report
+from report import run_checks
 
 PROMPT = b"Press RETURN to continue or enter X to stop."
 
@@ -137,13 +137,7 @@ def main():
         print("SKIP: /proc shows no wait channel here")
         return 77
     checks = [proc_file_whole, pager_sees_appended_lines, script_grows_while_output_blocks]
-    failures = []
-    passed = 0
-    for check in checks:
-        found = check(talvero)
-        failures += found
-        passed += not found
-    return report(failures, passed, len(checks))
+    return run_checks(checks, talvero)
 
 
 if __name__ == "__main__":

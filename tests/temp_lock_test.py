@@ -24,7 +24,7 @@ import tempfile
 import time
 
 from hostile_test import contents, temporaries, writer_script
-from report import report
+from report import run_checks
 
 ONCE = b"beginprogram\r\nvariable\r\nbig\r\nnew\r\nendvariable\r\nendprogram\r\n"
 
@@ -179,13 +179,7 @@ def main():
         checks = [other_namespace_keeps_it]
     else:
         checks = [first_name_held, locked_leftover_kept]
-    failures = []
-    passed = 0
-    for check in checks:
-        found = check(talvero)
-        failures += found
-        passed += not found
-    return report(failures, passed, len(checks))
+    return run_checks(checks, talvero)
 
 
 if __name__ == "__main__":
