@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/files.h"
@@ -225,7 +226,7 @@ int file_create_temp(const std::string& target, unsigned mode, const FileWriter&
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
-        temp_name = name;
+        temp_name = std::move(name);  // cannot fail: the file exists now
         return fd;
     }
     return -1;
@@ -409,14 +410,14 @@ static std::string lowered(const std::string& name) {
 constexpr int scans_before_listing = 16;
 
 bool DirectoryListing::scan_instead() {
+    if (scanning_) return true;
     if (loaded_ || scans_ >= scans_before_listing) return false;
     ++scans_;
     return true;
 }
 
 bool DirectoryListing::find(const std::string& name, std::string& found) {
-    if (scan_instead()) return scan_for("", name, found);
-    if (!current()) return scan_for("", name, found);
+    if (scan_instead() || !kept_current()) return scan_for("", name, found);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
     // Several names that differ in case alone: the directory's own order decides, as a scan.
@@ -427,11 +428,10 @@ bool DirectoryListing::find(const std::string& name, std::string& found) {
 
 void DirectoryListing::take_leftovers(const std::string& file_name,
                                       std::vector<std::string>& temps) {
-    if (scan_instead()) {
+    if (scan_instead() || !kept_current(false)) {
         scan_leftovers(file_name, temps);
         return;
     }
-    if (!loaded_) load();
     auto it = leftovers_.find(file_name);
     if (it == leftovers_.end()) return;
     temps = std::move(it->second);
@@ -443,9 +443,24 @@ void DirectoryListing::forget() {
     notices_ = -1;
     loaded_ = false;
     unwatched_ = false;
+    scanning_ = false;
     scans_ = 0;
-    names_.clear();
-    leftovers_.clear();
+    // Swapped out, not cleared, so the memory goes too: the listing may have run out of it.
+    decltype(names_)().swap(names_);
+    decltype(leftovers_)().swap(leftovers_);
+}
+
+// The listing takes memory as the directory grows; where there is not enough of it, the run
+// looks up names as it would without notices, by scanning.
+bool DirectoryListing::kept_current(bool apply_notices) {
+    try {
+        if (!loaded_) load();
+        return !apply_notices || current();
+    } catch (const std::bad_alloc&) {
+        forget();
+        scanning_ = true;
+        return false;
+    }
 }
 
 // The watch is set before the directory is read, so no change can fall between the two.
@@ -474,7 +489,6 @@ void DirectoryListing::load() {
 
 // Applies the changes noticed since the last look-up; false when the listing cannot be kept.
 bool DirectoryListing::current() {
-    if (!loaded_) load();
     if (unwatched_) return false;
     char* const buffer = events_.get();  // new[] aligns it for any inotify_event
     constexpr size_t largest = sizeof(struct inotify_event) + NAME_MAX + 1;

@@ -103,6 +103,9 @@ class DirectoryListing {
 
   private:
     bool scan_instead();
+    // Loads the listing and, with apply_notices, applies the changes noticed since; false
+    // when look-ups must scan instead.
+    bool kept_current(bool apply_notices = true);
     void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     bool current();
     void load();
@@ -115,6 +118,7 @@ class DirectoryListing {
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
     int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
+    bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
     std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch

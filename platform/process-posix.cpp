@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/files.h"
@@ -63,13 +65,32 @@ bool fill_standard_descriptors() {
     return true;
 }
 
+// Memory set aside at start-up and given back at the first allocation that fails, so that
+// the failure can still be reported: throwing, unwinding and the last flush need some.
+constexpr size_t memory_reserve_size = 64 * 1024;
+char* memory_reserve = nullptr;
+
+void give_back_reserve() {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
+    std::set_new_handler(nullptr);  // a later failure throws at once
+    throw std::bad_alloc();
+}
+
 }  // namespace
 
-bool process_start_up() {
-    if (!fill_standard_descriptors()) return false;
+StartUp process_start_up() {
+    if (!fill_standard_descriptors()) return StartUp::no_descriptors;
+    if (memory_reserve == nullptr) {
+        // malloc, not new (std::nothrow): that one throws inside, and under so tight a limit
+        // even the exception cannot be had.
+        memory_reserve = static_cast<char*>(std::malloc(memory_reserve_size));
+        if (memory_reserve == nullptr) return StartUp::no_memory;
+        std::set_new_handler(give_back_reserve);
+    }
     ::signal(SIGXFSZ, SIG_IGN);
     file_start_up();
-    return true;
+    return StartUp::ready;
 }
 
 ProcessEnd process_run(const char* path, const char* const* argv) {

@@ -13,7 +13,8 @@ not there, and the run's descriptors are closed by the shell before talvero star
   status 1 and the write error on standard error instead of a silent loss;
 - standard error closed: the run is as with it open;
 - standard input closed and only one descriptor to spare (RLIMIT_NOFILE 3): nothing can take
-  its place, and talvero refuses to run with status 2 and a message.
+  its place, and talvero refuses to run with status 2 and a message (not in a sanitizer build,
+  whose runtime cannot start so).
 """
 import os
 import subprocess
@@ -22,6 +23,7 @@ import tempfile
 
 from hostile_test import big_script, contents
 from report import report
+from sanitized import sanitized
 
 NO_DEV = 'mount -t tmpfs none /dev && %s exec "$0" big /keep %s'
 ANY = "any"  # a value the case does not decide
@@ -33,7 +35,7 @@ def in_namespace(shell, talvero, work, nofile=None):
     shell = "" if nofile is not None else shell
     return subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
                            NO_DEV % (limit, shell), talvero], cwd=work,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
 
 
 def namespaces_work():
@@ -87,6 +89,10 @@ def main():
          b"talvero: a standard descriptor is closed and nothing can take its place\n",
          {"typed.var": None, "after.var": None}, 3),
     ]
+    if sanitized(talvero):
+        # The sanitizers' runtime does not start with no /dev and no descriptor to spare.
+        print("SKIP the last case: a sanitizer build")
+        checks.pop()
     failures = []
     passed = 0
     for label, shell, status, stderr, expected, nofile in checks:
