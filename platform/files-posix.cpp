@@ -86,6 +86,10 @@ static bool local_file_system() {
 FileWriter file_writer() {
     FileWriter writer;
     writer.user = ::geteuid();
+    writer.group = ::getegid();
+    struct stat folder;
+    // A folder with its set-group-ID bit gives its group to the files made in it.
+    if (::stat(".", &folder) == 0 && (folder.st_mode & S_ISGID) != 0) writer.group = folder.st_gid;
     writer.process = ::getpid();
     writer.late_errors = !local_file_system();
     return writer;
@@ -96,6 +100,32 @@ static bool may_write(const std::string& path, const struct stat& st, unsigned u
     if (user == 0) return (st.st_mode & 0222) != 0;
     if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// True when this process may give a file it owns the group gid.
+static bool member_of(gid_t gid) {
+    if (::getegid() == gid) return true;
+    gid_t groups[NGROUPS_MAX];
+    int count = ::getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] == gid) return true;
+    }
+    return false;
+}
+
+// A new file is the writer's, in the group new files get here. Where the old file's owner or
+// group differ, the new one is given them; only the superuser may give another owner, and
+// others a group they belong to. What cannot be kept so is kept by writing in place.
+static void keep_owner_and_group(FileTarget& target, const struct stat& st,
+                                 const FileWriter& writer) {
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
+    if (writer.user == 0) {
+        target.chown = st.st_uid != 0 || st.st_gid != writer.group;
+        return;
+    }
+    target.chown = st.st_gid != writer.group;
+    target.in_place = st.st_uid != writer.user || (target.chown && !member_of(st.st_gid));
 }
 
 FileTarget file_target(const std::string& path, const FileWriter& writer) {
@@ -112,6 +142,8 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
     } else if (S_ISREG(st.st_mode)) {
         target.refused = !may_write(path, st, writer.user);
         target.mode = st.st_mode & 0777;
+        target.regular = true;
+        keep_owner_and_group(target, st, writer);
     }
     return target;
 }
@@ -214,22 +246,34 @@ static int create_locked(const std::string& name, unsigned mode) {
     return -1;
 }
 
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
                      std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
-        std::string name =
-            "." + target + "." + std::to_string(temp_number(writer.process, attempt));
-        if (name.size() >= sizeof pending_temp) return -1;
+        std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
+        if (temp.size() >= sizeof pending_temp) return -1;
         // An existing name is never taken over: its writer may be alive where no process id
         // of this one can tell.
-        int fd = create_locked(name, mode);
+        int fd = create_locked(temp, target.mode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
-        temp_name = std::move(name);  // cannot fail: the file exists now
+        // The owner first: a change of owner may clear permission bits.
+        if (target.chown && ::fchown(fd, target.owner, target.group) != 0) {
+            const int error = errno;
+            file_discard(fd, temp);
+            errno = error;
+            return -1;
+        }
+        const unsigned mode = target.mode;
+        if (mode != 0 && (target.chown || (mode & creation_mask()) != 0)) ::fchmod(fd, mode);
+        temp_name = std::move(temp);  // cannot fail: the file exists now
         return fd;
     }
     return -1;
+}
+
+int file_open_in_place(const std::string& path) {
+    // Truncated only once opened: a name that is no longer a regular file is refused.
+    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 bool file_write(int handle, const char* data, size_t size) {

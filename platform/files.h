@@ -22,11 +22,20 @@ bool file_present(const std::string& path);
 struct FileTarget {
     bool exists = false;
     bool refused = false;  // a directory, or a file made read-only: it must stay as it is
+    bool regular = false;  // a regular file, which may be written in place
     unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+    // Its owner and group, which the new file is given when chown is set.
+    unsigned owner = 0;
+    unsigned group = 0;
+    bool chown = false;
+    // Its owner or group cannot be given to a new file by this writer: it is to be written in
+    // place (truncated and written, not atomic).
+    bool in_place = false;
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
     unsigned user = 0;
+    unsigned group = 0;  // the group a new file of the current directory gets
     long process = 0;
     bool late_errors = false;  // closing a file may report lost data (a network file system)
 };
@@ -41,11 +50,14 @@ void files_start_run();
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
 // tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
 // holds the writer's process id, or another number when that name is taken: an existing name
-// is never taken over. Creates it for target, with the permission bits mode (0: those of a
-// new file); -1 when it cannot be created. While it exists, SIGINT, SIGTERM or SIGHUP removes
-// it before the signal ends the process. One is written at a time.
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+// is never taken over. Creates it for the file name, with the permission bits of target (0:
+// those of a new file), and its owner and group where chown is set; -1, with errno, when
+// it cannot be created or given them. While it exists, SIGINT, SIGTERM or SIGHUP removes it
+// before the signal ends the process. One is written at a time.
+int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
                      std::string& temp_name);
+// Opens a regular file to be written where it is, emptied; -1 when it cannot be.
+int file_open_in_place(const std::string& path);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
