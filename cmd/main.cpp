@@ -2,22 +2,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "cmd/options.h"
-#include "core/interpreter.h"
-#include "core/version.h"
 #include "diag/checker.h"
+#include "driver/interpreter.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "platform/process.h"
 
-// The end of a process that ran out of memory: what the run showed is flushed, and the value
-// being written has been discarded on the way here, so the earlier one stays.
+// The help or the version text on standard output, ended as a run is on a failed write.
+static int show(std::string_view text) {
+    Platform platform;
+    output_write(text);
+    return platform.finish(0);
+}
+
+// The end of a process that ran out of memory. The run's platform flushed its output as it
+// went, and the value being written was discarded on the way, so the earlier one stays.
 static int out_of_memory() {
-    try {
-        output_flush();
-    } catch (const std::bad_alloc&) {
-        // The output stays unconverted in its buffer: the message below is what is left.
-    }
     std::fputs("talvero: out of memory\n", stderr);
     return 1;
 }
@@ -26,11 +29,9 @@ static int run_command_line(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:
-            std::fputs(help_text, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return show(help_text());
         case Action::version:
-            std::fputs("talvero " TALVERO_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return show(version_text);
         case Action::refused:
             std::fputs(cl.message.c_str(), stderr);
             std::fputs("Try 'talvero --help' for more information.\n", stderr);
@@ -39,13 +40,17 @@ static int run_command_line(int argc, char** argv) {
             break;
     }
     int status = 0;
+    bool deleted_files = false;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
+        deleted_files = interpreter.deleted_files();
     }
-    if (!cl.name_given) {  // after the run, so no screen clear wipes it away
+    // After the run, so no screen clear wipes it away.
+    std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);
+    if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
     }

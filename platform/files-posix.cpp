@@ -18,7 +18,9 @@
 #include <new>
 #include <utility>
 
+#include "platform/dos_text.h"
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 
 int file_open_read(const char* path) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -161,15 +163,8 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-// The umask, read once a run: a process may change it between two runs.
-struct CreationMask {
-    bool known = false;
-    mode_t mask = 0;
-};
-
-CreationMask creation;
-
 mode_t creation_mask() {
+    CreationMask& creation = platform_state().creation;
     if (!creation.known) {
         creation.mask = ::umask(0);
         ::umask(creation.mask);
@@ -199,8 +194,6 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
-
-void files_start_run() { creation = CreationMask{}; }
 
 void file_start_up() {
     struct sigaction action = {};
@@ -443,9 +436,7 @@ void delete_files_with_extension(const char* ext) {
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.
 static std::string lowered(const std::string& name) {
     std::string key = name;
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key) c = lower_letter(c);
     return key;
 }
 

@@ -42,10 +42,6 @@ struct FileWriter {
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
 
-// Forgets the umask an earlier run of the process read, so each run starts as a fresh process
-// would.
-void files_start_run();
-
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
 // tell a living writer's file from a leftover of one that died, in any PID namespace. Its name

@@ -5,18 +5,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/fatal.h"
+#include "core/commands.h"
 #include "core/text.h"
 
-static std::string value_file_name(std::string_view name, const char* extension) {
+static std::string value_file_name(std::string_view name, std::string_view extension) {
     std::string file(name.substr(0, 8));
     for (char& c : file) c = lower_letter(c);
-    return file + extension;
+    return file.append(extension);
 }
 
-std::string variable_file_name(std::string_view name) { return value_file_name(name, ".var"); }
+std::string variable_file_name(std::string_view name) {
+    return value_file_name(name, variable_extension);
+}
 
-std::string return_file_name(std::string_view name) { return value_file_name(name, ".ret"); }
+std::string return_file_name(std::string_view name) {
+    return value_file_name(name, return_extension);
+}
 
 // Values live in the current directory: a name that could reach another one is refused.
 static bool stays_here(const std::string& file_name) {
@@ -29,8 +33,8 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
         FileTarget target = store.target_for(file_name_, target_);
         if (!target.refused) start(target, store.writer());
     }
-    broken_ = handle_ < 0;
-    if (broken_) report();
+    created_ = handle_ >= 0;
+    broken_ = !created_;
 }
 
 // A file this writer may write but not replace keeping its owner and group (a folder that is
@@ -60,10 +64,7 @@ bool ValueWriter::finish(bool keep) {
     return false;
 }
 
-void ValueWriter::report() {
-    if (!reported_) fatal_exit({"ERROR WRITING VARIABLE FILE \"", file_name_, "\"!\n"});
-    reported_ = true;
-}
+std::string ValueWriter::failure() const { return message::write_error.around(file_name_); }
 
 void ValueWriter::write_line(std::string_view text) {
     if (broken_) return;
@@ -85,9 +86,7 @@ void ValueWriter::flush() {
 
 bool ValueWriter::close() {
     flush();
-    const bool stored = handle_ >= 0 && finish(!broken_);  // closed after a failure too
-    if (!stored) report();
-    return stored;
+    return handle_ >= 0 && finish(!broken_);  // closed after a failure too
 }
 
 void VariableStore::reset() {
@@ -138,9 +137,6 @@ VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_
         return {};
     }
     reader.read_line(buf);
-    if (reader.read_error()) {
-        reader.report_read_error();
-        return {.read = false, .unreadable = true};
-    }
-    return {.read = true};
+    if (reader.read_error()) return {.read = false, .failure = reader.read_error_message()};
+    return {.read = true, .failure = {}};
 }
