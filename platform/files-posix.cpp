@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -107,12 +108,11 @@ static bool may_write(const std::string& path, const struct stat& st, unsigned u
 // True when this process may give a file it owns the group gid.
 static bool member_of(gid_t gid) {
     if (::getegid() == gid) return true;
-    gid_t groups[NGROUPS_MAX];
-    int count = ::getgroups(NGROUPS_MAX, groups);
-    for (int i = 0; i < count; ++i) {
-        if (groups[i] == gid) return true;
-    }
-    return false;
+    const int size = ::getgroups(0, nullptr);
+    if (size <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(size));  // up to 65,536: not on the stack
+    const int count = ::getgroups(size, groups.data());
+    return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.end();
 }
 
 // A new file is the writer's, in the group new files get here. Where the old file's owner or
