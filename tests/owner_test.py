@@ -2,7 +2,8 @@
 """A rewritten value keeps its owner and group, as far as the writer may give them.
 
 Usage: owner_test.py TALVERO    (exit 77, skipped, unless run as root: it runs talvero as other
-users, alice (uid 61001) and bob (uid 61002), both in the group staff (gid 61500))
+users, alice (uid 61001) and bob (uid 61002), both in the group staff (gid 61500); skipped too
+where those users cannot reach the binary)
 
 - root rewrites alice's value: it stays alice's, in alice's group;
 - a group folder (root:staff 0775): alice rewrites her x.var (alice:staff 0664), which stays
@@ -94,6 +95,13 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     if os.geteuid() != 0:
         print("SKIP: needs root, to run talvero as other users")
+        return 77
+    try:
+        subprocess.run([talvero, "--version"], capture_output=True,
+                       preexec_fn=as_user(ALICE, ALICE), timeout=60, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        print("SKIP: another user cannot run %s (a folder on its path is closed to others)"
+              % talvero)
         return 77
     with tempfile.TemporaryDirectory(prefix="talvero-owner-") as parent:
         os.chmod(parent, 0o755)
