@@ -79,6 +79,7 @@ class ScriptReader {
     void close();
 
   private:
+    friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
     // The operations above, within one call: the end of the data seen in it stays seen.
     void read_line_in_hand(LineBuffer& buf);
     bool next_line_in_hand(std::string_view& line, LineBuffer& spill);

@@ -114,6 +114,26 @@ def child_pids(pid):
         return []
 
 
+def stopped(pid):
+    """True once the process is seen stopped (state T), within a second."""
+    for _ in range(1000):
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                    return True
+        except OSError:
+            return False
+        time.sleep(0.001)
+    return False
+
+
+def size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return 0
+
+
 def namespaced_writer(talvero, work):
     """The writer, PID 2 of a namespace of its own, stopped in a write; with its host pid."""
     proc = subprocess.Popen(["unshare", "-p", "-f", "sh", "-c", '"$0" w /keep; exit $?',
@@ -127,7 +147,10 @@ def namespaced_writer(talvero, work):
             writer = found[0] if found else None
         elif temporaries(work):
             os.kill(writer, signal.SIGSTOP)
-            if temporaries(work):
+            # Caught only once stopped, and with data in its file: past the moment between
+            # the create and the lock, when its file cannot be told from a leftover.
+            if stopped(writer) and temporaries(work) and all(
+                    size(os.path.join(work, t)) > 0 for t in temporaries(work)):
                 return proc, writer
             os.kill(writer, signal.SIGCONT)
         time.sleep(0.001)
