@@ -61,9 +61,11 @@ class Checker {
     // Findings name the file opened, its last part as on disk, so an editor's jump lands.
     Checker(const ScriptFile& file, bool hint_codepage)
         : file_(file), findings_(file.path), hint_codepage_(hint_codepage) {}
-    // False when the script cannot be read.
+    // False when the script cannot be read, or the check cannot have what it needs.
     bool run();
     const Findings& findings() const { return findings_; }
+    // Why the check has no verdict though the script could be opened; empty otherwise.
+    const std::string& unchecked() const { return unchecked_; }
 
   private:
     void check_read(const WalkRead& r);
@@ -95,17 +97,19 @@ class Checker {
     int64_t endif_search_from_ = -1;
     int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported
+    std::string unchecked_;
 };
 
 bool Checker::run() {
     if (!walker_.open(file_.path.c_str())) return false;
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
-    while (walker_.next(r)) {
+    while (unchecked_.empty() && walker_.next(r)) {
         check_read(r);
         if (r.part == Part::preamble && walker_.state().expect == Part::command) start_program();
         if (findings_.full() && !settled_) settle_early();
     }
+    if (!unchecked_.empty()) return false;
     Finding settled;
     if (!settled_ && settle(walker_.state(), settled)) {
         findings_.release(&settled);
@@ -117,7 +121,9 @@ bool Checker::run() {
 
 void Checker::start_program() {
     findings_.release();
-    gotos_.open(file_.path.c_str(), walker_.program_start(), walker_.state());
+    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
+        unchecked_ = "cannot search it for the targets of its gotos";
+    }
 }
 
 // The finding the end of the script makes at the command it stands in, if any.
@@ -150,7 +156,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
 void Checker::settle_early() {
     if (!lookahead_) {
         lookahead_ = std::make_unique<ScriptWalker>();
-        lookahead_->open(file_.path.c_str());
+        lookahead_->open_beside(walker_);
     }
     lookahead_->restart(walker_.position(), walker_.state());
     WalkRead r;
@@ -334,7 +340,13 @@ void Checker::check_goto(const WalkRead& r) {
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
-    if (find_case_path(r.lowered.text, found)) return;  // the look-up a run makes
+    bool unknown = false;
+    if (find_case_path(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    if (unknown) {
+        unchecked_ =
+            "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
+        return;
+    }
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");
@@ -362,7 +374,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open(file_.path.c_str());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -390,7 +402,10 @@ int check_script(const RunOptions& options) {
         ScriptFile file = locate_script(name);
         auto checker = std::make_unique<Checker>(file, hint_codepage);
         if (!checker->run()) {
-            std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+            // No verdict rather than a false one: none of its findings count.
+            const std::string& why = checker->unchecked();
+            std::fprintf(stderr, "talvero: cannot %s %s%s\n", why.empty() ? "read" : "check",
+                         file.shown.c_str(), why.empty() ? "" : (": " + why).c_str());
             status = 2;
             continue;
         }

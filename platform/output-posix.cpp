@@ -79,6 +79,10 @@ void output_write_as_typed(std::string_view text) {
     out.write_all(text.data(), text.size());
 }
 
-void output_flush() { standard_output().flush(); }
+bool output_flush() {
+    StandardOutput& out = standard_output();
+    out.flush();
+    return out.error == 0;
+}
 
 int output_error() { return standard_output().error; }

@@ -10,7 +10,9 @@ void output_line(std::string_view text);
 // converted from the script's code page.
 void output_write_as_typed(std::string_view text);
 // Called before every keyboard read, child process, screen clear and at the end of the run.
-void output_flush();
+// False when standard output has failed, by this flush or earlier: a run then starts no
+// program, reads no key and writes no value, but ends.
+bool output_flush();
 // The errno of the first failed write, 0 while every write has succeeded. Once a write
 // has failed, later output is dropped.
 int output_error();
