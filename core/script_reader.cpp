@@ -56,13 +56,13 @@ void ScriptReader::empty_buffer(int64_t start) {
     block_start_ = start;
     block_len_ = 0;
     block_pos_ = 0;
-    at_end_ = false;
+    end_in_hand_ = false;
     clean_start_ = clean_end_ = 0;
     clean_stopped_ = false;
 }
 
 bool ScriptReader::refill() {
-    if (handle_ < 0 || at_end_) return false;
+    if (handle_ < 0 || end_in_hand_) return false;
     int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
     long n = shared_ ? file_read_at(handle_, block_.get(), capacity_, next_start)
                      : file_read(handle_, block_.get(), capacity_);
@@ -74,8 +74,7 @@ bool ScriptReader::refill() {
     }
     block_len_ = static_cast<size_t>(n);
     std::memset(block_.get() + block_len_, 0, scan_pad);
-    // Only a regular file is ever open, and its read comes short only at its end.
-    at_end_ = block_len_ < capacity_;
+    end_in_hand_ = block_len_ == 0;
     return block_len_ > 0;
 }
 
@@ -119,6 +118,11 @@ void ScriptReader::clean_through(size_t from, size_t to) {
 }
 
 void ScriptReader::read_line(LineBuffer& buf) {
+    end_in_hand_ = false;
+    read_line_in_hand(buf);
+}
+
+void ScriptReader::read_line_in_hand(LineBuffer& buf) {
     std::string_view plain;
     if (take_plain(plain)) {
         std::memcpy(buf.text, plain.data(), plain.size());
@@ -161,8 +165,13 @@ void ScriptReader::read_line(LineBuffer& buf) {
 }
 
 bool ScriptReader::next_line(std::string_view& line, LineBuffer& spill) {
+    end_in_hand_ = false;
+    return next_line_in_hand(line, spill);
+}
+
+bool ScriptReader::next_line_in_hand(std::string_view& line, LineBuffer& spill) {
     if (take_plain(line)) return true;
-    read_line(spill);
+    read_line_in_hand(spill);
     line = spill.view();
     return !failed_;
 }
@@ -179,6 +188,7 @@ void ScriptReader::read_lowered(LineBuffer& buf) {
 
 bool ScriptReader::read_char(char& ch) {
     if (failed_) return false;
+    end_in_hand_ = false;
     for (;;) {
         if (block_pos_ == block_len_ && !refill()) break;
         char c = block_[block_pos_];

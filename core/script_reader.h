@@ -54,9 +54,10 @@ class ScriptReader {
     // line read into spill is delivered whatever it holds.
     template <class PassOver>
     bool next_line_after(PassOver pass_over, std::string_view& line, LineBuffer& spill) {
+        end_in_hand_ = false;
         for (;;) {
             pass_clean_lines(pass_over);
-            if (!take_plain(line)) return next_line(line, spill);
+            if (!take_plain(line)) return next_line_in_hand(line, spill);
             if (!pass_over(line)) return true;
         }
     }
@@ -89,7 +90,11 @@ class ScriptReader {
   private:
     friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
     void start(int handle, bool shared, std::string_view shown_name);
-    // Moves the buffer on to the next block of the file; false at its end or on an error.
+    // The operations above, within one call: the end of the data seen in it stays seen.
+    void read_line_in_hand(LineBuffer& buf);
+    bool next_line_in_hand(std::string_view& line, LineBuffer& spill);
+    // Moves the buffer on to the next block of the file; false at the end of the data in
+    // hand or on an error.
     bool refill();
     void empty_buffer(int64_t start);
     // The next line when it lies whole in the buffer with nothing the line rule changes but
@@ -169,7 +174,11 @@ class ScriptReader {
     uint64_t buffer_drops_ = 0;
     bool failed_ = true;
     bool read_error_ = false;
-    bool at_end_ = false;  // the last read came short: the file ends at the buffer's end
+    // A read of this operation gave 0 bytes: the data in hand ends at the buffer's end. Only
+    // such a read tells the end (a file of /proc delivers its data in short pieces), and
+    // every operation asks the file again, since the caller may have waited between two of
+    // them (a prompt, a program, a blocked write) while the file grew.
+    bool end_in_hand_ = false;
     std::string shown_name_;
     int64_t block_start_ = 0;  // file offset of block_[0]
     int64_t line_start_ = 0;

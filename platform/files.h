@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,15 +24,25 @@ bool file_present(const std::string& path);
 // What stands where a file is about to be written whole.
 struct FileTarget {
     bool exists = false;
-    bool refused = false;    // a directory, or a file made read-only: it must stay as it is
-    unsigned mode = 0;       // its permission bits, which the new file takes; 0 for a new file's
+    bool refused = false;  // a directory, or a file made read-only: it must stay as it is
+    bool regular = false;  // a regular file, which may be written in place
+    unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+    // Its owner and group, which the new file is given when chown is set.
+    unsigned owner = 0;
+    unsigned group = 0;
+    bool chown = false;
+    // Its owner or group cannot be given to a new file by this writer: it is to be written in
+    // place (truncated and written, not atomic).
+    bool in_place = false;
     bool sole_name = false;  // a regular file that no other name links to
-    int64_t size = 0;        // its length in bytes
+    int64_t size = 0;        // a regular file's length in bytes
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
     unsigned user = 0;
+    unsigned group = 0;  // the group a new file of the current directory gets
     long process = 0;
+    bool late_errors = false;  // closing a file may report lost data (a network file system)
 };
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
@@ -45,25 +56,34 @@ int file_open_target(const std::string& path, const FileWriter& writer, FileTarg
 bool file_holds(int handle, const FileTarget& target, const char* data, size_t size);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
-// The temporary file's name holds the writer's process id, so a leftover of a writer that
-// died can be told from one still being written. Creates it for target, with the permission
-// bits mode (0: those of a new file); -1 when it cannot be created. While it exists, SIGINT,
-// SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
+// The writer holds a lock on the temporary file from its creation to its rename, so a run can
+// tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
+// holds the writer's process id, or another number when that name is taken: an existing name
+// is never taken over. Creates it for the file name, with the permission bits of target (0:
+// those of a new file), and its owner and group where chown is set; -1, with errno, when
+// it cannot be created or given them. While it exists, SIGINT, SIGTERM or SIGHUP removes it
+// before the signal ends the process. One is written at a time.
+int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
                      std::string& temp_name);
-// Writing a scratch file in place instead: created, or emptied when it exists; -1 when it
-// cannot be opened so. A symbolic link put there meanwhile is not followed. With overwrite, the
-// file is not emptied first, for a writer that will cover every byte it holds (emptying and filling
-// a page again costs the system more than writing over it).
+// Opens a regular file to be written where it is, emptied; -1 when it cannot be.
+int file_open_in_place(const std::string& path);
+// Writing a scratch file in place: created, or emptied when it exists; -1 when it cannot be
+// opened so. A symbolic link put there meanwhile is not followed. With overwrite, the file is
+// not emptied first, for a writer that will cover every byte it holds (emptying and filling a
+// page again costs the system more than writing over it).
 int file_open_scratch(const std::string& path, bool overwrite);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
-// Puts temp in the place of target, in one step.
-bool file_replace(const std::string& temp, const std::string& target);
-// Removes a temporary file that is not to be used.
-void file_discard(const std::string& temp);
-// Removes the temporary files that dead writers of target left behind, given their names.
+// Puts the temporary file of handle in the place of target, in one step, and closes it;
+// false, with the temporary file removed, when its data could not all be stored or it could
+// not be renamed.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter& writer);
+// Removes a temporary file that is not to be used, and closes it.
+void file_discard(int handle, const std::string& temp);
+// Removes the temporary files that dead writers of target left behind, given their names:
+// those that nobody holds a lock on, and whose process id names no living process here.
 void file_remove_dead_leftovers(std::vector<std::string>& temps);
 
 // Sets the signal handlers that remove a temporary file being written (above); signals the
@@ -111,16 +131,23 @@ class DirectoryListing {
 
   private:
     bool scan_instead();
+    // Loads the listing and, with apply_notices, applies the changes noticed since; false
+    // when look-ups must scan instead.
+    bool kept_current(bool apply_notices = true);
     void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     bool current();
     void load();
     void add(const std::string& name);
     void remove(const std::string& name);
 
+    static constexpr size_t event_buffer_size = 1 << 16;
+
     int notices_ = -1;
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
     int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
+    bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+    std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
 };

@@ -2,10 +2,15 @@
 #pragma once
 
 // The first step of the process, before anything is opened: each of standard input, output
-// and error that is closed is opened on /dev/null, so no file the run opens can take its
-// place; a write past the file-size limit fails instead of ending the process (SIGXFSZ
-// ignored); and a value file being written is removed when SIGINT, SIGTERM or SIGHUP ends it.
-void process_start_up();
+// and error that is closed is filled, so no file the run opens can take its place: with
+// /dev/null, or where that cannot be opened with the read end of a pipe whose write end is
+// closed (a read gives the end of the input, a write fails with EBADF). Some memory is set
+// aside, given back when an allocation fails so that std::bad_alloc can reach main and be
+// reported. A write past the file-size limit fails instead of ending the process (SIGXFSZ
+// ignored), and a value file being written is removed when SIGINT, SIGTERM or SIGHUP ends
+// it. Anything but ready: the process must not run.
+enum class StartUp { ready, no_descriptors, no_memory };
+StartUp process_start_up();
 
 // How a started program ended.
 struct ProcessEnd {

@@ -1,6 +1,7 @@
 // VariableStore: the one place that turns a name into a file and opens or writes it.
 #include "store/variable_store.h"
 
+#include <cerrno>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -42,10 +43,32 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement 
     if (created_ && hint == VariableStore::Hint::none) open_file();
 }
 
+// A file this writer may write but not replace keeping its owner and group (a folder that is
+// not its own to change, a sticky folder, a file of another owner) is written in place.
+void ValueWriter::start(const FileTarget& target, const FileWriter& writer) {
+    writer_ = &writer;
+    if (!target.in_place) {
+        handle_ = file_create_temp(file_name_, target, writer, temp_name_);
+        // EINVAL: an owner or group that this user namespace cannot map.
+        if (handle_ >= 0 || (errno != EACCES && errno != EPERM && errno != EINVAL)) return;
+    }
+    if (target.regular) handle_ = file_open_in_place(target_);
+}
+
 ValueWriter::~ValueWriter() {
     if (check_ >= 0) file_close(check_);
-    if (handle_ >= 0) file_finish(handle_);
-    if (!temp_name_.empty()) file_discard(temp_name_);
+    if (handle_ >= 0) finish(false);
+}
+
+// Closes the file: a temporary one renamed over the target when keep is set, else removed;
+// false when the value is not stored whole.
+bool ValueWriter::finish(bool keep) {
+    const int handle = handle_;
+    handle_ = -1;  // renamed or removed: nothing is left for the destructor
+    if (temp_name_.empty()) return file_finish(handle) && keep;
+    if (keep) return file_replace(handle, temp_name_, target_, *writer_);
+    file_discard(handle, temp_name_);
+    return false;
 }
 
 bool ValueWriter::open_file(bool closing) {
@@ -58,9 +81,7 @@ bool ValueWriter::open_file(bool closing) {
         const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
         handle_ = file_open_scratch(target_, covers);
     }
-    if (handle_ < 0) {
-        handle_ = file_create_temp(file_name_, target_found_.mode, store_.writer(), temp_name_);
-    }
+    if (handle_ < 0) start(target_found_, store_.writer());
     created_ = handle_ >= 0;
     broken_ = !created_;
     return created_;
@@ -107,12 +128,7 @@ bool ValueWriter::close() {
         return true;
     }
     flush(!spilled_);
-    bool stored = !broken_;
-    if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
-    handle_ = -1;
-    if (stored && !temp_name_.empty()) stored = file_replace(temp_name_, target_);
-    if (!stored && !temp_name_.empty()) file_discard(temp_name_);
-    temp_name_.clear();  // renamed or removed: nothing is left for the destructor
+    const bool stored = handle_ >= 0 && finish(!broken_);  // closed after a failure too
     if (stored && !spilled_) {
         store_.remember_write(file_name_, whole);
     } else {

@@ -23,8 +23,10 @@ enum class Placement { replace, in_place };
 
 // A value being written. The lines go to a temporary file of the current directory that
 // close() renames over the target, so a reader never sees half a value and a value that is
-// not closed leaves the earlier one in place. Written in place, the target itself is emptied
-// and written; a target that is no plain file of one name is still replaced.
+// not closed leaves the earlier one in place. A file that this writer may write but not
+// replace with one of the same owner and group is written in place instead, not atomically.
+// A scratch file (Placement::in_place) is written in place, emptied and written; one that is
+// no plain file of one name is still replaced.
 //
 // The target is checked at once. A name whose last write left a value that fitted the
 // writer's buffer has its file opened only when the lines outgrow the buffer or at close():
@@ -53,6 +55,8 @@ class ValueWriter {
   private:
     // closing: the whole value is in the buffer.
     bool open_file(bool closing = false);
+    void start(const FileTarget& target, const FileWriter& writer);
+    bool finish(bool keep);
     bool held(std::string_view whole);
     void flush(bool closing = false);
 
@@ -60,8 +64,9 @@ class ValueWriter {
     Placement placement_;
     FileTarget target_found_;
     std::string file_name_;
-    std::string target_;  // file_name_, or the case variant of it that the directory holds
-    std::string temp_name_;
+    std::string target_;     // file_name_, or the case variant of it that the directory holds
+    std::string temp_name_;  // empty when the value is written in place
+    const FileWriter* writer_ = nullptr;
     int handle_ = -1;
     int check_ = -1;        // the target, open for reading: what it holds may be the value already
     bool opened_ = false;   // the file was opened, or tried
