@@ -5,6 +5,7 @@
 
 #include "core/fatal.h"
 #include "core/text.h"
+#include "platform/output.h"
 
 void Tracer::open(const std::string& path, const std::string& shown_name) {
     name_ = shown_name;
@@ -39,6 +40,7 @@ void Tracer::turn(ScriptReader& script) {
         }
     } while (r.line.empty());
     failing_line_ = r.lines.line_of_read_ending(r.reader.tell());
+    output_flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
     write(name_ + ":" + std::to_string(failing_line_) + ": " + std::string(r.line.view()) + "\n");
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/output.h"
@@ -15,6 +16,11 @@ struct StandardOutput {
     size_t used = 0;
     int error = 0;
     int terminal = -1;  // -1 until first asked
+    // After an early flush: what a run without early flushes would hold now, and a failure
+    // of the early flush that such a run has not met yet. Until it meets it, writes are
+    // dropped as that run's buffer would be lost.
+    size_t plain_used = 0;
+    int early_error = 0;
 
     bool is_terminal() {
         if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
@@ -45,6 +51,19 @@ struct StandardOutput {
         write_shown(buffer, used);
         used = 0;
     }
+
+    void meet_early_error() {
+        plain_used = 0;
+        if (early_error != 0 && error == 0) error = early_error;
+        early_error = 0;
+    }
+
+    // Counts a write as a plain run buffers it; false when it is to be dropped.
+    bool take(size_t size) {
+        if (plain_used + size > sizeof buffer) meet_early_error();
+        plain_used += size;
+        return error == 0 && early_error == 0;
+    }
 };
 
 StandardOutput& standard_output() {
@@ -59,11 +78,13 @@ void output_start_run() {
     out.used = 0;
     out.error = 0;
     out.terminal = -1;
+    out.plain_used = 0;
+    out.early_error = 0;
 }
 
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size())) return;
     if (out.used + text.size() > sizeof out.buffer) {
         out.flush();
         if (text.size() > sizeof out.buffer) {
@@ -78,7 +99,7 @@ void output_write(std::string_view text) {
 
 void output_line(std::string_view text) {
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size() + 1)) return;
     if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
     if (text.size() + 1 > sizeof out.buffer) {
         out.write_shown(text.data(), text.size());
@@ -94,11 +115,23 @@ void output_line(std::string_view text) {
 void output_write_as_typed(std::string_view text) {
     if (!codepage_converts()) return output_write(text);
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size())) return;
     out.flush();
     out.write_all(text.data(), text.size());
 }
 
-void output_flush() { standard_output().flush(); }
+void output_flush() {
+    StandardOutput& out = standard_output();
+    out.flush();
+    out.meet_early_error();
+}
+
+void output_flush_early() {
+    StandardOutput& out = standard_output();
+    if (out.error != 0 || out.early_error != 0 || out.used == 0) return;
+    out.write_shown(out.buffer, out.used);
+    out.used = 0;
+    std::swap(out.error, out.early_error);  // met where a plain run meets it
+}
 
 int output_error() { return standard_output().error; }
