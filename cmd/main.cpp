@@ -5,7 +5,8 @@
 #include "cmd/options.h"
 #include "core/interpreter.h"
 #include "core/version.h"
-#include "diag/checker.h"
+#include "diag/check_report.h"
+#include "lsp/server.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         case Action::run:
             break;
     }
+    if (cl.options.lsp) return serve_language_server(cl.options.codepage);
     int status = 0;
     if (cl.options.check) {
         status = check_script(cl.options);

@@ -1,6 +1,8 @@
 // Parsing the command line: options only before the script name, so every name still runs.
 #include "cmd/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -20,8 +22,14 @@ const char help_text[] =
     "      --no-clear       never clear the screen (start-up and newscreen)\n"
     "      --check          report the script's mistakes as FILE:LINE: findings;\n"
     "                       run nothing\n"
+    "      --ignore CODES   with --check: findings of these codes (TVR204,TVR113)\n"
+    "                       are silenced, and only counted\n"
+    "      --strict         with --check: warnings count as errors for the status\n"
+    "      --format=json    with --check: one JSON document instead of lines\n"
     "      --trace          show each command line run, as FILE:LINE: TEXT, on\n"
     "                       standard error\n"
+    "      --lsp            serve the Language Server Protocol on standard input\n"
+    "                       and output, for an editor; runs nothing\n"
     "      --codepage CP    the script's text is in DOS code page CP (437, 850,\n"
     "                       ...): shown in the terminal's character set, typed\n"
     "                       text stored in CP (default: TALVERO_CODEPAGE)\n"
@@ -55,6 +63,25 @@ bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
         cl.options.check = true;
     } else if (arg == "--trace") {
         cl.options.trace = true;
+    } else if (arg == "--strict") {
+        cl.options.check_strict = true;
+    } else if (arg == "--lsp") {
+        cl.options.lsp = true;
+    } else if (arg == "--format=json" || arg == "--format=text") {
+        cl.options.check_json = arg == "--format=json";
+    } else if (arg == "--ignore" || option_with_value(arg, "--ignore", value)) {
+        if (arg == "--ignore" && i + 1 < argc) value = argv[++i];
+        for (size_t at = 0; at <= value.size() && !value.empty();) {
+            size_t comma = std::min(value.find(',', at), value.size());
+            std::string code(value.substr(at, comma - at));
+            for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            cl.options.check_ignore.push_back(code);
+            at = comma + 1;
+        }
+        if (value.empty()) {
+            cl.action = Action::refused;
+            cl.message = "talvero: option '--ignore' needs a finding code (e.g. TVR204)\n";
+        }
     } else if (arg == "--codepage") {
         if (i + 1 >= argc) {
             cl.action = Action::refused;

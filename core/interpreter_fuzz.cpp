@@ -31,7 +31,7 @@
 #include <string>
 
 #include "core/interpreter.h"
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Where the sanitizers report, when they are linked in: the real standard error, which a run

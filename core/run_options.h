@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RunOptions {
     std::string script_arg;   // the script's name as typed; empty when none was given
@@ -10,7 +11,12 @@ struct RunOptions {
     bool no_clear = false;    // never clear the screen
     bool check = false;       // find the script's mistakes, run nothing
     bool trace = false;       // show each command line on standard error as it runs
-    std::string codepage;     // the script's code page; empty for bytes as they are
+    // --check: codes silenced, warnings counted as errors, one JSON document for the report.
+    std::vector<std::string> check_ignore;
+    bool check_strict = false;
+    bool check_json = false;
+    bool lsp = false;      // serve the language server protocol on standard input and output
+    std::string codepage;  // the script's code page; empty for bytes as they are
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.
     int64_t turn_limit = 0;

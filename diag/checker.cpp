@@ -20,8 +20,10 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Checker {
   public:
-    Checker(const ScriptFile& file, bool hint_codepage)
-        : file_(file), findings_(file.shown), hint_codepage_(hint_codepage) {}
+    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
+        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+        for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
+    }
     // False when the script cannot be read.
     bool run();
     const Findings& findings() const { return findings_; }
@@ -43,7 +45,9 @@ class Checker {
     void warn(int64_t line, std::string message) { findings_.add(line, false, std::move(message)); }
     void error(int64_t line, std::string message) { findings_.add(line, true, std::move(message)); }
 
-    const ScriptFile& file_;
+    void take_silencing(const WalkRead& r);
+
+    const std::string& path_;
     Findings findings_;
     bool hint_codepage_;
     ScriptWalker walker_;
@@ -58,7 +62,7 @@ class Checker {
 };
 
 bool Checker::run() {
-    if (!walker_.open(file_.path.c_str())) return false;
+    if (!walker_.open(path_.c_str())) return false;
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
     while (walker_.next(r)) {
@@ -77,7 +81,7 @@ bool Checker::run() {
 
 void Checker::start_program() {
     findings_.release();
-    gotos_.open(file_.path.c_str(), walker_.program_start(), walker_.state());
+    gotos_.open(path_.c_str(), walker_.program_start(), walker_.state());
 }
 
 // The finding the end of the script makes at the command it stands in, if any.
@@ -108,7 +112,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
 void Checker::settle_early() {
     if (!lookahead_) {
         lookahead_ = std::make_unique<ScriptWalker>();
-        lookahead_->open(file_.path.c_str());
+        lookahead_->open(path_.c_str());
     }
     lookahead_->restart(walker_.position(), walker_.state());
     WalkRead r;
@@ -125,10 +129,12 @@ void Checker::settle_early() {
 
 void Checker::check_read(const WalkRead& r) {
     check_bytes(r);
+    take_silencing(r);
     if (r.unreached) return;
     check_skip(r);
     if (r.new_command) {
         findings_.hold();
+        findings_.command_starts(r.line);
         settled_ = false;
         check_command(r);
         return;
@@ -167,6 +173,21 @@ void Checker::check_read(const WalkRead& r) {
             break;
         default:
             break;
+    }
+}
+
+// "check: ignore TVR204" above beginprogram silences a code for the whole script; in a comment
+// block, for the command after the block.
+void Checker::take_silencing(const WalkRead& r) {
+    if (r.part != Part::preamble && r.part != Part::comment_text) return;
+    std::vector<std::string> codes;
+    if (!silencing_codes(r.lowered.view(), codes)) return;
+    for (const std::string& code : codes) {
+        if (r.part == Part::preamble) {
+            findings_.ignore_everywhere(code);
+        } else {
+            findings_.ignore_next_command(code);
+        }
     }
 }
 
@@ -321,7 +342,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open(file_.path.c_str());
+    if (endif_reader_.failed()) endif_reader_.open(path_.c_str());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -337,16 +358,11 @@ bool Checker::endif_after(int64_t pos) {
 
 }  // namespace
 
-int check_script(const RunOptions& options) {
-    ScriptFile file = locate_script(options.script_arg);
-    bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
-    auto checker = std::make_unique<Checker>(file, hint_codepage);
-    if (!checker->run()) {
-        std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
-        return 2;
-    }
-    output_line(checker->findings().summary());
-    output_flush();
-    if (output_error() != 0) return 2;
-    return checker->findings().errors() > 0 ? 1 : 0;
+bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
+                CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(path, settings, sink);
+    if (!checker->run()) return false;
+    const Findings& f = checker->findings();
+    counts = CheckCounts{f.errors(), f.warnings(), f.summary()};
+    return true;
 }

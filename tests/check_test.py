@@ -7,6 +7,7 @@ Each case is a script T.TVR in a fresh directory, checked as "talvero --check T"
 locale; standard output must be exactly the findings and the summary line, standard error
 empty, and the directory unchanged.
 """
+import json
 import os
 import subprocess
 import sys
@@ -17,26 +18,26 @@ NO_ENDIF = "no endif after this if: when its condition fails, the run ends with 
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
 
-MANY = [(n, "warning", '"EndDisplay" does not end the display block of line 2: only lower-case '
+MANY = [(n, "warning", "TVR201", '"EndDisplay" does not end the display block of line 2: only lower-case '
                        'enddisplay does') for n in range(3, 303)]
 
-# (name, script, expected findings as (line, "error"|"warning", message), status)
+# (name, script, expected findings as (line, "error"|"warning", code, message), status)
 CASES = [
     ("clean", "beginprogram\ndisplay\nhi\nenddisplay\nendprogram\n", [], 0),
     ("no beginprogram", "display\nendprogram\n",
-     [(1, "error", "BEGINPROGRAM not found!")], 1),
-    ("empty script", "", [(1, "error", "BEGINPROGRAM not found!")], 1),
+     [(1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
+    ("empty script", "", [(1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
     ("byte-order mark", "\ufeffbeginprogram\nendprogram\n",
-     [(1, "warning", 'a byte-order mark keeps "beginprogram" from matching'),
-      (1, "error", "BEGINPROGRAM not found!")], 1),
+     [(1, "warning", "TVR213", 'a byte-order mark keeps "beginprogram" from matching'),
+      (1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
     ("only beginprogram", "notes\nbeginprogram\n\n",
-     [(2, "error", "ENDPROGRAM command not found!")], 1),
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
     ("display cut off", "beginprogram\ndisplay\nEndDisplay\n",
-     [(2, "error", "ENDDISPLAY command not found!"),
-      (3, "warning", '"EndDisplay" does not end the display block of line 2: only '
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!"),
+      (3, "warning", "TVR201", '"EndDisplay" does not end the display block of line 2: only '
                      'lower-case enddisplay does')], 1),
     ("comment cut off", "beginprogram\ncommentary\nx\n",
-     [(2, "error", "ENDCOMMENTARY not found!")], 1),
+     [(2, "error", "TVR104", "ENDCOMMENTARY not found!")], 1),
     # After endprogram, exitprogram or a goto, only a jump reaches the lines; a label line (or
     # an endif, where a failed condition's skip ends) is where runs may go on.
     ("no run reaches the lines after endprogram", "beginprogram\nendprogram\ncommentary\nx\n",
@@ -44,71 +45,71 @@ CASES = [
     ("nor those after a goto", "beginprogram\nstart:\ngoto\nstart:\ndispaly\ndisplay\n", [], 0),
     ("a label after them is reached",
      "beginprogram\ngoto\nsub:\nendprogram\nsub:\ndisplay\nx\n",
-     [(6, "error", "ENDDISPLAY command not found!")], 1),
+     [(6, "error", "TVR103", "ENDDISPLAY command not found!")], 1),
     ("so is an endif", "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\nexitprogram\nendif\n"
-     "dispaly\nendprogram\n", [(10, "warning", '"dispaly" does nothing: did you mean display?')],
+     "dispaly\nendprogram\n", [(10, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')],
      0),
     ("variable name cut off", "beginprogram\nvariable\n\n",
-     [(2, "error", "VARIABLE NAME not found!")], 1),
+     [(2, "error", "TVR106", "VARIABLE NAME not found!")], 1),
     ("variable data cut off", "beginprogram\nvariable\nname\n",
-     [(2, "error", "VARIABLE DATA error!")], 1),
+     [(2, "error", "TVR107", "VARIABLE DATA error!")], 1),
     ("variable end cut off", "beginprogram\nvariable\nname\nendvariable\nENDVARIABLE\n",
-     [(2, "error", "ENDVARIABLE command not found!"),
-      (5, "warning", '"ENDVARIABLE" does not end the variable block of line 2: only '
+     [(2, "error", "TVR108", "ENDVARIABLE command not found!"),
+      (5, "warning", "TVR201", '"ENDVARIABLE" does not end the variable block of line 2: only '
                      'lower-case endvariable does')], 1),
     ("if kind cut off", "beginprogram\nif\n",
-     [(2, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+     [(2, "error", "TVR109", "VARIABLE/RETURN/VALUE command not found!")], 1),
     ("if name cut off", "beginprogram\nif\nvalue\n",
-     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+     [(2, "error", "TVR110", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
     ("if comparison cut off", "beginprogram\nif\nvalue\n1\n",
-     [(2, "error", "COMPARISON TYPE not found!")], 1),
+     [(2, "error", "TVR111", "COMPARISON TYPE not found!")], 1),
     ("if second kind cut off", "beginprogram\n\nif\nvalue\n1\nequals\n",
-     [(3, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+     [(3, "error", "TVR109", "VARIABLE/RETURN/VALUE command not found!")], 1),
     ("if second name cut off", "beginprogram\nif\nvalue\n1\nequals\nvalue\n",
-     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+     [(2, "error", "TVR110", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
     ("goto target cut off", "beginprogram\ngoto\n\n",
-     [(2, "error", "GOTO LABEL not found!")], 1),
+     [(2, "error", "TVR113", "GOTO LABEL not found!")], 1),
     ("goto label missing", "beginprogram\ngoto\nreslts:\nresults:\nendprogram\n",
-     [(2, "error", 'LABEL "reslts:" not found!')], 1),
+     [(2, "error", "TVR114", 'LABEL "reslts:" not found!')], 1),
     ("goto label before beginprogram", "start:\nbeginprogram\ngoto\nSTART:\nendprogram\n",
-     [(3, "error", 'LABEL "start:" not found!')], 1),
+     [(3, "error", "TVR114", 'LABEL "start:" not found!')], 1),
     ("goto own target never found", "beginprogram\ngoto\nhere:\nendprogram\n",
-     [(2, "error", 'LABEL "here:" not found!')], 1),
+     [(2, "error", "TVR114", 'LABEL "here:" not found!')], 1),
     ("do count cut off", "beginprogram\ndo\n",
-     [(2, "error", "DO TIMES # not found")], 1),
+     [(2, "error", "TVR115", "DO TIMES # not found")], 1),
     ("userinput name cut off", "beginprogram\nuserinput\n",
-     [(2, "error", "USERINPUT VARIABLE NAME not found!")], 1),
+     [(2, "error", "TVR105", "USERINPUT VARIABLE NAME not found!")], 1),
     ("pager name cut off", "beginprogram\nshowreturns\n",
-     [(2, "error", "VARIABLE/RETURN NAME not found!")], 1),
+     [(2, "error", "TVR117", "VARIABLE/RETURN NAME not found!")], 1),
     ("system count cut off", "beginprogram\n#tool\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "#SYSTEM COMMAND PARAMETERS not found!")], 1),
+      (2, "error", "TVR118", "#SYSTEM COMMAND PARAMETERS not found!")], 1),
     ("system parameters cut off", "beginprogram\n#tool\n2\na\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
     ("system selector at the end", "beginprogram\n#tool\n1\nvariable\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", 'ERROR ACCESSING VARIABLE ".var"! ')], 1),
+      (2, "error", "TVR120", 'ERROR ACCESSING VARIABLE ".var"! ')], 1),
     ("more than 7 parameters", "beginprogram\n#tool\n8\n1\n2\n3\n4\n5\n6\n7\n8\nendprogram\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
     ("condition of literals never holds, no endif",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\nendprogram\n",
-     [(2, "error", "ENDIF not found!")], 1),
+     [(2, "error", "TVR112", "ENDIF not found!")], 1),
     # No false errors: a condition that may fail needs no endif when it holds; the body of one
     # that never holds is skipped, as a run skips it.
     ("condition that may hold, no endif",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\nagain:\nif\nreturn\ny\n"
-     "equals\nvalue\n3\nendprogram\n", [(2, "warning", NO_ENDIF), (10, "warning", NO_ENDIF)],
+     "equals\nvalue\n3\nendprogram\n", [(2, "warning", "TVR205", NO_ENDIF), (10, "warning", "TVR205", NO_ENDIF)],
      0),
     ("endif as text ends a skip",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ndisplay\n  EndIf\nenddisplay\n"
      "endif\nif\nvariable\nx\nequals\nvalue\n2\nendif\nendprogram\n",
-     [(9, "warning", '"endif" in a display block ends the skip of the if of line 2: when that '
+     [(9, "warning", "TVR206", '"endif" in a display block ends the skip of the if of line 2: when that '
                      'condition fails, the lines after it run as commands')], 0),
     ("dead body not checked",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\ngoto\nnowhere:\ndisplay\nendif\n"
@@ -117,72 +118,133 @@ CASES = [
      "beginprogram\nstart:\ngoto\n\n  End:\nstart:\nend:\ngoto\nstart:\n", [], 0),
     ("comparison and kinds",
      "beginprogram\nif\nvaraible\nx\nis greater than\nvalue\n1\nendif\nendprogram\n",
-     [(3, "warning", 'operand kind "varaible" means variable: the kinds are variable, return '
+     [(3, "warning", "TVR203", 'operand kind "varaible" means variable: the kinds are variable, return '
                      'and value'),
-      (5, "warning", 'comparison "is greater than" means equals: the comparisons are equals, '
+      (5, "warning", "TVR202", 'comparison "is greater than" means equals: the comparisons are equals, '
                      'does not equal, is more than and is less than')], 0),
     ("nested if",
      "beginprogram\nif\nvariable\na\nequals\nvalue\n1\nif\nvariable\nb\nequals\nvalue\n2\n"
      "endif\nendif\nendprogram\n",
-     [(8, "warning", "if inside the body of the if of line 2: when that condition fails, its "
+     [(8, "warning", "TVR204", "if inside the body of the if of line 2: when that condition fails, its "
                      "skip ends at the first endif, this one's")], 0),
     ("near keywords",
      "beginprogram\ndispaly\nend program\ngoto start:\nviewvariable x\nstart:\nendprogram\n",
-     [(2, "warning", '"dispaly" does nothing: did you mean display?'),
-      (3, "warning", '"end program" does nothing: did you mean endprogram?'),
-      (4, "warning", '"goto start:" does nothing: goto works only alone on its line, with '
+     [(2, "warning", "TVR207", '"dispaly" does nothing: did you mean display?'),
+      (3, "warning", "TVR207", '"end program" does nothing: did you mean endprogram?'),
+      (4, "warning", "TVR208", '"goto start:" does nothing: goto works only alone on its line, with '
                      'what it takes on the lines after'),
-      (5, "warning", '"viewvariable x" does nothing: viewvariable works only alone on its '
+      (5, "warning", "TVR208", '"viewvariable x" does nothing: viewvariable works only alone on its '
                      'line, with what it takes on the lines after')], 0),
     ("goto into a display block",
      "beginprogram\ngoto\ninside:\ndisplay\ninside:\nendprogram\nenddisplay\nendprogram\n",
-     [(2, "warning", 'goto target "inside:" is line 5, inside the display block of line 4: '
+     [(2, "warning", "TVR209", 'goto target "inside:" is line 5, inside the display block of line 4: '
                      'the rest of the block runs as commands')], 0),
     ("goto into a comment block",
      "beginprogram\ngoto\nnote:\ncommentary\nnote:\nendcommentary\nendprogram\n",
-     [(2, "warning", 'goto target "note:" is line 5, inside the comment block of line 4: '
+     [(2, "warning", "TVR209", 'goto target "note:" is line 5, inside the comment block of line 4: '
                      'the rest of the block runs as commands')], 0),
     ("goto leaves a loop",
      "beginprogram\ndo\n3\ngoto\nout:\ninside:\ndoend\nout:\ndo\n2\ngoto\ninside2:\n"
      "inside2:\ndoend\nendprogram\n",
-     [(4, "warning", "goto leaves the do loop of line 2: the loop stays open, and the next "
+     [(4, "warning", "TVR210", "goto leaves the do loop of line 2: the loop stays open, and the next "
                      "doend run acts on it")], 0),
     ("long line", "beginprogram\ndisplay\n" + LONG + "\nenddisplay\nendprogram\n",
-     [(3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+     [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own")], 0),
     ("long line cut off",
      "beginprogram\ndisplay\n" + LONG + "\n" + LONG + "\n",
-     [(2, "error", "ENDDISPLAY command not found!"),
-      (3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!"),
+      (3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own"),
-      (4, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+      (4, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own")], 1),
-    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n", [(2, "warning", WARN_END)], 0),
+    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n", [(2, "warning", "TVR212", WARN_END)], 0),
     ("goto last needs no end keyword", "beginprogram\nstart:\ngoto\nstart:\n", [], 0),
     ("nothing after endprogram counts", "beginprogram\nendprogram\nenddisplay\nfree text\n",
      [], 0),
     ("hidden bytes", "beginprogram\n\x0cdisplay\ndisplay\nx\n\u200benddisplay\nenddisplay\n"
      "endprogram\n",
-     [(2, "warning", 'byte 0x0C keeps "display" from matching'),
-      (5, "warning", 'a zero-width character keeps "enddisplay" from ending the display block '
+     [(2, "warning", "TVR213", 'byte 0x0C keeps "display" from matching'),
+      (5, "warning", "TVR213", 'a zero-width character keeps "enddisplay" from ending the display block '
                      'of line 3')], 0),
     ("program file present", "beginprogram\n#Tool\n0\nendprogram\n", [], 0),
     ("code page hint once", "beginprogram\ndisplay\ncaf\x82\n\xc9\xcd\xbb\nenddisplay\n"
      "endprogram\n",
-     [(3, "warning", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
+     [(3, "warning", "TVR215", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
                      "DOS code page; run it with --codepage 437 (or 850)")], 0),
     # More findings than are held back while a command may still be cut off: the command's end
     # is then settled by reading ahead, and the order stays that of the lines.
     ("many findings, block cut off", "beginprogram\ndisplay\n" + "EndDisplay\n" * 300,
-     [(2, "error", "ENDDISPLAY command not found!")] + MANY, 1),
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!")] + MANY, 1),
     ("many findings, block ended",
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\nendprogram\n", MANY, 0),
     ("many findings, last command",
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\n",
-     [(2, "warning", WARN_END)] + MANY, 0),
+     [(2, "warning", "TVR212", WARN_END)] + MANY, 0),
     ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
      "enddisplay\nendprogram\n", [], 0),
 ]
+
+
+IGNORED = ("beginprogram\ncommentary\n  Check: ignore TVR207\nendcommentary\ndispaly\ndispaly\n"
+           "goto\nnowhere:\n")
+NEAR_MISS = '"dispaly" does nothing: did you mean display? [TVR207]'
+# Codes silenced by the script or the command line, and the status under --strict:
+# (name, script, options, expected output, status). Silenced findings are only counted.
+FORMS = [
+    ("silenced for the command after a comment block", IGNORED, [],
+     'T.TVR:6: warning: %s\nT.TVR:7: error: LABEL "nowhere:" not found! [TVR114]\n'
+     "1 error, 1 warning, 1 silenced\n" % NEAR_MISS, 1),
+    ("silenced for the whole script above beginprogram", "check: ignore tvr207, TVR114\n" + IGNORED,
+     [], "0 errors, 0 warnings, 3 silenced\n", 0),
+    ("silenced by --ignore", IGNORED, ["--ignore", "TVR114"],
+     "T.TVR:6: warning: %s\n0 errors, 1 warning, 2 silenced\n" % NEAR_MISS, 0),
+    ("silenced by --ignore=", IGNORED, ["--ignore=tvr114,TVR207"],
+     "0 errors, 0 warnings, 3 silenced\n", 0),
+    ("a line naming no code silences nothing", "check: ignore TVR\nbeginprogram\ndispaly\n"
+     "endprogram\n", [], "T.TVR:3: warning: %s\n0 errors, 1 warning\n" % NEAR_MISS, 0),
+    ("warnings fail under --strict", "beginprogram\ndispaly\nendprogram\n", ["--strict"],
+     "T.TVR:2: warning: %s\n0 errors, 1 warning\n" % NEAR_MISS, 1),
+    ("a clean script passes under --strict", "beginprogram\nendprogram\n", ["--strict"],
+     "0 errors, 0 warnings\n", 0),
+]
+
+
+def check_forms(talvero):
+    failures = 0
+    for name, script, options, want, status in FORMS:
+        proc, _ = check(talvero, encode(script), options + ["T"])
+        if proc.stdout.decode("latin-1") != want or proc.returncode != status:
+            failures += 1
+            print("FAIL %s: status %d\n--- expected\n%s--- got\n%s" % (
+                name, proc.returncode, want, proc.stdout.decode("latin-1")))
+    return failures + check_json(talvero)
+
+
+def check_json(talvero):
+    """One JSON document: per file its findings; script text in UTF-8 (U+FFFD for a byte that
+    is none, the code page's character when one is given)."""
+    failures = 0
+    script = b"beginprogram\ngoto caf\x82\ndo\n"
+    hint = ("T.TVR", 2, "warning", "TVR215", "bytes that are not UTF-8 (0x82 first): the script "
+            "looks written in a DOS code page; run it with --codepage 437 (or 850)", [])
+    for options, text, first in (([], "caf\ufffd", [hint]), (["--codepage", "437"], "caf\u00e9", [])):
+        proc, _ = check(talvero, script, ["--format=json"] + options + ["T"])
+        try:
+            document = json.loads(proc.stdout.decode("utf-8"))
+            (entry,) = document["files"]
+            got = [(f["path"], f["line"], f["severity"], f["code"], f["message"], f["notes"])
+                   for f in entry["findings"]]
+        except (ValueError, KeyError, TypeError) as e:
+            got = repr(e)
+        want = first + [("T.TVR", 2, "warning", "TVR208", '"goto %s" does nothing: goto works only alone '
+                 "on its line, with what it takes on the lines after" % text, []),
+                ("T.TVR", 3, "error", "TVR115", "DO TIMES # not found", [])]
+        summary = "1 error, %d warning%s" % (len(want) - 1, "s" if len(want) > 2 else "")
+        if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
+            failures += 1
+            print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
+    return failures
 
 
 def summary(findings):
@@ -231,7 +293,8 @@ def main():
     for name, script, findings, status in CASES:
         files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None
         proc, unchanged = check(talvero, encode(script), ["T"], files=files)
-        want = "".join("T.TVR:%d: %s: %s\n" % f for f in findings) + summary(findings) + "\n"
+        want = "".join("T.TVR:%d: %s: %s [%s]\n" % (f[0], f[1], f[3], f[2]) for f in findings)
+        want += summary(findings) + "\n"
         got = proc.stdout.decode("latin-1")
         problems = []
         if got != want:
@@ -247,6 +310,7 @@ def main():
             print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
+    failures += check_forms(talvero)
     print("%d failed" % failures)
     return 1 if failures else 0
 

@@ -1,0 +1,93 @@
+// The report of talvero --check: a sink per form, and the status over every script checked.
+#include "diag/check_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "core/script_lookup.h"
+#include "diag/checker.h"
+#include "platform/charset.h"
+#include "platform/codepage.h"
+#include "platform/output.h"
+
+namespace {
+
+class TextReport : public FindingSink {
+  public:
+    explicit TextReport(std::string shown) : shown_(std::move(shown)) {}
+    void take(const Finding& f) override {
+        std::string at = shown_ + ":" + std::to_string(f.line);
+        output_line(at + (f.error ? ": error: " : ": warning: ") + f.message + " [" +
+                    std::string(f.code) + "]");
+        for (const std::string& note : f.notes) output_line(at + ": note: " + note);
+    }
+
+  private:
+    std::string shown_;
+};
+
+// Script text in a message is UTF-8 in the document: converted from the code page, if any.
+class JsonReport : public FindingSink {
+  public:
+    JsonReport(std::string shown, std::string code_page)
+        : shown_(std::move(shown)), code_page_(std::move(code_page)) {}
+    void take(const Finding& f) override {
+        nlohmann::json notes = nlohmann::json::array();
+        for (const std::string& note : f.notes) notes.push_back(utf8(note));
+        findings_.push_back({{"path", utf8(shown_)},
+                             {"line", f.line},
+                             {"severity", f.error ? "error" : "warning"},
+                             {"code", std::string(f.code)},
+                             {"message", utf8(f.message)},
+                             {"notes", notes}});
+    }
+    nlohmann::json take_findings() { return std::exchange(findings_, nlohmann::json::array()); }
+
+  private:
+    std::string utf8(const std::string& text) const {
+        return codepage_text_to_utf8(code_page_, text);
+    }
+    std::string shown_;
+    std::string code_page_;
+    nlohmann::json findings_ = nlohmann::json::array();
+};
+
+int worst(int a, int b) { return std::max(a, b); }
+
+int status_of(const CheckCounts& counts, bool strict) {
+    return counts.errors > 0 || (strict && counts.warnings > 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int check_scripts(const RunOptions& options, const std::vector<std::string>& names) {
+    CheckSettings settings;
+    settings.ignore = options.check_ignore;
+    settings.hint_codepage = options.codepage.empty() && terminal_is_utf8();
+    int status = 0;
+    nlohmann::json files = nlohmann::json::array();
+    for (const std::string& name : names) {
+        ScriptFile file = locate_script(name);
+        CheckCounts counts;
+        bool read = false;
+        if (options.check_json) {
+            JsonReport report(file.shown, options.codepage);
+            read = check_file(file.path, settings, report, counts);
+            nlohmann::json entry = {{"path", codepage_text_to_utf8("", file.shown)},
+                                    {"readable", read},
+                                    {"findings", report.take_findings()}};
+            if (read) entry["summary"] = counts.summary;
+            files.push_back(entry);
+        } else {
+            TextReport report(file.shown);
+            read = check_file(file.path, settings, report, counts);
+            if (read) output_line(counts.summary);
+        }
+        if (!read) std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+        status = worst(status, read ? status_of(counts, options.check_strict) : 2);
+    }
+    if (options.check_json) output_line(nlohmann::json{{"files", files}}.dump(2));
+    output_flush();
+    return output_error() != 0 ? 2 : status;
+}
