@@ -29,6 +29,8 @@ GotoLanding GotoResolver::search(const LineBuffer& target) {
         landing.ends_block = read.ends_block;
         landing.block_line = walker_.state().command_line;
         landing.loops = walker_.state().loops;
+        landing.resume = walker_.position();
+        landing.after = walker_.state();
         break;
     }
     return landing;

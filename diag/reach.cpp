@@ -1,0 +1,139 @@
+// Reach: stretches of the linear reading walked from each entry, until one runs into another.
+#include "diag/reach.h"
+
+#include <climits>
+
+WalkState reading_commands(const WalkState& linear) {
+    WalkState s = linear;
+    s.expect = Part::command;
+    s.command = Command::none;
+    s.skip_open = false;
+    s.constant = false;
+    s.unreached = false;
+    s.too_many_parameters = false;
+    s.parameters_left = 0;
+    return s;
+}
+
+bool Reach::run(const std::string& path) {
+    path_ = path;
+    if (!walker_.open(path.c_str()) || !side_.open(path.c_str()) || !off_.open(path.c_str()) ||
+        !meet_.open(path.c_str())) {
+        return false;
+    }
+    WalkRead r;
+    while (walker_.state().expect == Part::preamble && walker_.next(r)) {
+    }
+    if (walker_.state().expect == Part::preamble) return true;  // nothing runs
+    const WalkState start = walker_.state();
+    gotos_.open(path.c_str(), walker_.program_start(), start);
+    add_entry(walker_.program_start(), start);
+    while (!work_.empty() || !off_work_.empty()) {
+        if (!work_.empty()) {
+            OffFrameEntry e = work_.back();
+            work_.pop_back();
+            walk(e.pos, e.linear);
+            continue;
+        }
+        OffFrameEntry e = off_work_.back();
+        off_work_.pop_back();
+        OffFrameEntry met = follow(e, [this](const WalkRead& read, ScriptWalker& at) {
+            if (read.part == Part::goto_target && !read.blank) add_landing(read.lowered);
+            if (read.opens_skip) add_skip_end(at.position(), at.state());
+        });
+        if (met.pos >= 0) add_entry(met.pos, met.linear);
+    }
+    return true;
+}
+
+bool Reach::covered(int64_t key) const {
+    auto after = stretches_.upper_bound(key);
+    if (after == stretches_.begin()) return false;
+    return key <= std::prev(after)->second.to;
+}
+
+bool Reach::reached(int64_t key) const { return covered(key); }
+
+// The linear reading from an entry, command by command, to a jump, an end, or a command
+// that an earlier walk reached.
+void Reach::walk(int64_t pos, const WalkState& state) {
+    walker_.restart(pos, state);
+    WalkRead r;
+    int64_t from = -1;
+    while (walker_.next(r)) {
+        if (r.new_command) {
+            const int64_t key = walker_.position();
+            if (covered(key)) return;
+            if (from < 0) from = key;
+            stretches_[from].to = key;
+            if (walker_.state().command == Command::end) return;
+        } else if (r.part == Part::goto_target && !r.blank) {
+            add_landing(r.lowered);
+            return;
+        }
+        if (r.opens_skip) add_skip_end(walker_.position(), walker_.state());
+    }
+}
+
+void Reach::add_entry(int64_t pos, const WalkState& linear) {
+    const bool on_frame = linear.expect == Part::command;
+    if (!entries_seen_.emplace(pos, on_frame).second) return;
+    if (on_frame) {
+        work_.push_back({pos, linear});
+    } else {
+        off_work_.push_back({pos, linear});
+        off_frame_.push_back({pos, linear});
+    }
+}
+
+void Reach::add_landing(const LineBuffer& target) {
+    const GotoLanding& landing = gotos_.resolve(target);
+    if (landing.found) add_entry(landing.resume, landing.after);
+}
+
+// A failed condition reads on to the first line that reads endif, whatever it is part of.
+// The ifs before the endif last found share it, so a run of them costs one search.
+void Reach::add_skip_end(int64_t pos, const WalkState& state) {
+    if (skip_from_ < 0 || pos < skip_from_ || (skip_end_.pos >= 0 && pos >= skip_end_.pos)) {
+        side_.restart(pos, state);
+        skip_from_ = pos;
+        skip_end_.pos = -1;
+        WalkRead r;
+        while (side_.next(r)) {
+            if (r.ends_skip_of == 0) continue;
+            skip_end_ = {side_.position(), side_.state()};
+            break;
+        }
+    }
+    if (skip_end_.pos >= 0) add_entry(skip_end_.pos, skip_end_.linear);
+}
+
+OffFrameEntry Reach::follow(const OffFrameEntry& entry, const Visit& visit) {
+    off_.restart(entry.pos, reading_commands(entry.linear));
+    meet_.restart(entry.pos, entry.linear);
+    int64_t linear_pos = entry.pos;
+    int64_t linear_before = entry.pos;
+    WalkState linear_state = entry.linear;
+    bool linear_command = false;
+    WalkRead r, linear;
+    while (off_.next(r)) {
+        if (r.new_command) {
+            const int64_t key = off_.position();
+            while (linear_pos < key) {
+                linear_before = linear_pos;
+                linear_state = meet_.state();
+                if (!meet_.next(linear)) {
+                    linear_pos = INT64_MAX;
+                    break;
+                }
+                linear_pos = meet_.position();
+                linear_command = linear.new_command;
+            }
+            if (linear_pos == key && linear_command) return {linear_before, linear_state};
+        }
+        visit(r, off_);
+        if (r.new_command && off_.state().command == Command::end) break;
+        if (r.part == Part::goto_target && !r.blank) break;
+    }
+    return {-1, {}};
+}
