@@ -1,24 +1,32 @@
 // talvero: turns the command line into a run of the script NAME.TVR; the exit status is the run's.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "cmd/options.h"
 #include "core/interpreter.h"
 #include "core/version.h"
 #include "diag/check_report.h"
 #include "lsp/server.h"
+#include "platform/output.h"
+#include "platform/platform.h"
 #include "platform/process.h"
+
+// The help or the version text on standard output, ended as a run is on a failed write.
+static int show(std::string_view text) {
+    Platform platform;
+    output_write(text);
+    return platform.finish(0);
+}
 
 int main(int argc, char** argv) {
     process_start_up();
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:
-            std::fputs(help_text, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return show(help_text);
         case Action::version:
-            std::fputs("talvero " TALVERO_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            return show("talvero " TALVERO_VERSION "\n");
         case Action::refused:
             std::fputs(cl.message.c_str(), stderr);
             std::fputs("Try 'talvero --help' for more information.\n", stderr);

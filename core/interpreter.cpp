@@ -15,8 +15,8 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "store/pager.h"
 #include "store/variable_commands.h"
 
@@ -153,23 +153,8 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
-// A write to standard output that failed is a failed run, reported where it can still be seen.
-static int report_output_error() {
-    std::fprintf(stderr, "talvero: error writing standard output: %s\n",
-                 std::strerror(output_error()));
-    return 1;
-}
-
-// Process-wide state that an earlier run in this process may have left behind.
-static void start_platform_run() {
-    output_start_run();
-    keyboard_start_run();
-    console_start_run();
-    files_start_run();
-}
-
 int Interpreter::run(const RunOptions& run_options) {
-    start_platform_run();
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
     options = run_options;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(options.codepage); !refused.empty()) {
@@ -181,8 +166,6 @@ int Interpreter::run(const RunOptions& run_options) {
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     if (options.trace) tracer.close();
     script.close();  // after an error too: a run holds no file once it has returned
-    output_flush();
     values.reset();  // what the run learnt of the directory goes with it
-    if (output_error() != 0) return report_output_error();
-    return next == Next::abort ? 1 : 0;
+    return platform.finish(next == Next::abort ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 #include "platform/charset.h"
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int status_of(const CheckCounts& counts, bool strict) {
 }  // namespace
 
 int check_scripts(const RunOptions& options, const std::vector<std::string>& names) {
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
     CheckSettings settings;
     settings.ignore = options.check_ignore;
     settings.hint_codepage = options.codepage.empty() && terminal_is_utf8();
@@ -87,7 +89,9 @@ int check_scripts(const RunOptions& options, const std::vector<std::string>& nam
         if (!read) std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
         status = worst(status, read ? status_of(counts, options.check_strict) : 2);
     }
-    if (options.check_json) output_line(nlohmann::json{{"files", files}}.dump(2));
-    output_flush();
-    return output_error() != 0 ? 2 : status;
+    if (options.check_json) {
+        output_line(nlohmann::json{{"files", files}}.dump(
+            2, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    return platform.finish(status);
 }

@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 
 namespace {
 

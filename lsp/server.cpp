@@ -11,6 +11,7 @@
 #include "lsp/scratch_script.h"
 #include "lsp/script_index.h"
 #include "platform/codepage.h"
+#include "platform/platform.h"
 
 using nlohmann::json;
 
@@ -241,6 +242,7 @@ json LanguageServer::symbols(const std::string& uri, const OpenDocument& doc) co
 }  // namespace
 
 int serve_language_server(const std::string& code_page) {
+    Platform platform;
     LanguageServer server(code_page);
     return server.serve();
 }

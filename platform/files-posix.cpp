@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 
 int file_open_read(const char* path) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -100,15 +101,8 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-// The umask, read once a run: a process may change it between two runs.
-struct CreationMask {
-    bool known = false;
-    mode_t mask = 0;
-};
-
-CreationMask creation;
-
 mode_t creation_mask() {
+    CreationMask& creation = platform_state().creation;
     if (!creation.known) {
         creation.mask = ::umask(0);
         ::umask(creation.mask);
@@ -138,8 +132,6 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
-
-void files_start_run() { creation = CreationMask{}; }
 
 void file_start_up() {
     struct sigaction action = {};

@@ -31,10 +31,6 @@ struct FileWriter {
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
 
-// Forgets the umask an earlier run of the process read, so each run starts as a fresh process
-// would.
-void files_start_run();
-
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The temporary file's name holds the writer's process id, so a leftover of a writer that
 // died can be told from one still being written. Creates it for target, with the permission

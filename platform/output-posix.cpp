@@ -7,80 +7,52 @@
 
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
 
-namespace {
+bool StandardOutput::is_terminal() {
+    if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
+    return terminal == 1;
+}
 
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
-    int terminal = -1;  // -1 until first asked
-    // After an early flush: what a run without early flushes would hold now, and a failure
-    // of the early flush that such a run has not met yet. Until it meets it, writes are
-    // dropped as that run's buffer would be lost.
-    size_t plain_used = 0;
-    int early_error = 0;
-
-    bool is_terminal() {
-        if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
-        return terminal == 1;
-    }
-
-    void write_all(const char* data, size_t size) {
-        while (size > 0 && error == 0) {
-            ssize_t n = ::write(STDOUT_FILENO, data, size);
-            if (n < 0) {
-                // A program may have left the shared output non-blocking: a full pipe waits.
-                if (should_retry(STDOUT_FILENO, POLLOUT)) continue;
-                error = errno;
-                return;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
+void StandardOutput::write_all(const char* data, size_t size) {
+    while (size > 0 && error == 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            // A program may have left the shared output non-blocking: a full pipe waits.
+            if (should_retry(STDOUT_FILENO, POLLOUT)) continue;
+            error = errno;
+            return;
         }
+        data += n;
+        size -= static_cast<size_t>(n);
     }
-
-    // Where bytes of the run's text leave: in the terminal's set when the script has a code page.
-    void write_shown(const char* data, size_t size) {
-        std::string_view shown = codepage_to_terminal({data, size});
-        write_all(shown.data(), shown.size());
-    }
-
-    void flush() {
-        write_shown(buffer, used);
-        used = 0;
-    }
-
-    void meet_early_error() {
-        plain_used = 0;
-        if (early_error != 0 && error == 0) error = early_error;
-        early_error = 0;
-    }
-
-    // Counts a write as a plain run buffers it; false when it is to be dropped.
-    bool take(size_t size) {
-        if (plain_used + size > sizeof buffer) meet_early_error();
-        plain_used += size;
-        return error == 0 && early_error == 0;
-    }
-};
-
-StandardOutput& standard_output() {
-    static StandardOutput out;
-    return out;
 }
 
-}  // namespace
-
-void output_start_run() {
-    StandardOutput& out = standard_output();
-    out.used = 0;
-    out.error = 0;
-    out.terminal = -1;
-    out.plain_used = 0;
-    out.early_error = 0;
+// Where bytes of the run's text leave: in the terminal's set when the script has a code page.
+void StandardOutput::write_shown(const char* data, size_t size) {
+    std::string_view shown = codepage_to_terminal({data, size});
+    write_all(shown.data(), shown.size());
 }
+
+void StandardOutput::flush() {
+    write_shown(buffer, used);
+    used = 0;
+}
+
+void StandardOutput::meet_early_error() {
+    plain_used = 0;
+    if (early_error != 0 && error == 0) error = early_error;
+    early_error = 0;
+}
+
+bool StandardOutput::take(size_t size) {
+    if (plain_used + size > sizeof buffer) meet_early_error();
+    plain_used += size;
+    return error == 0 && early_error == 0;
+}
+
+static StandardOutput& standard_output() { return platform_state().output; }
 
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();

@@ -121,6 +121,30 @@ def refused(talvero, version, failures):
     return (1 if ok else 0), 1
 
 
+# Each way of writing to standard output, on a device where every write fails.
+FULL_OUTPUT = [("a run", ["hello"]), ("a check", ["--check", "hello"]), ("--help", ["--help"]),
+               ("--version", ["--version"])]
+
+
+def full_output(talvero, version, failures):
+    """A failed write to standard output ends every command line alike: status 1 and why."""
+    passed = 0
+    wanted = (1, b"talvero: error writing standard output: No space left on device\n")
+    with tempfile.TemporaryDirectory(prefix="talvero-cli-") as work:
+        make_files(work, {"hello.TVR": HELLO})
+        for label, args in FULL_OUTPUT:
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.run([talvero] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                      stdout=full, stderr=subprocess.PIPE, timeout=30,
+                                      start_new_session=True)
+            if (proc.returncode, proc.stderr) == wanted:
+                passed += 1
+            else:
+                failures.append("%s on /dev/full: got %r, wanted %r" % (
+                    label, (proc.returncode, proc.stderr), wanted))
+    return passed, len(FULL_OUTPUT)
+
+
 def shebang(talvero, version, failures):
     """An executable script with a #!/usr/bin/env talvero line, run by its path, from PATH."""
     passed = 0
@@ -154,7 +178,7 @@ def main():
             if "/keep" in args and not os.path.exists(os.path.join(work, "v.var")):
                 failures.append("%s: v.var was deleted" % label)
     total = len(CASES)
-    for part in (help_and_version, shebang, refused):
+    for part in (help_and_version, shebang, refused, full_output):
         part_passed, part_total = part(talvero, version, failures)
         passed, total = passed + part_passed, total + part_total
     return report(failures, passed, total)
