@@ -5,7 +5,6 @@
 
 #include "cmd/options.h"
 #include "core/interpreter.h"
-#include "core/version.h"
 #include "diag/check_report.h"
 #include "lsp/server.h"
 #include "platform/output.h"
@@ -24,9 +23,9 @@ int main(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:
-            return show(help_text);
+            return show(help_text());
         case Action::version:
-            return show("talvero " TALVERO_VERSION "\n");
+            return show(version_text);
         case Action::refused:
             std::fputs(cl.message.c_str(), stderr);
             std::fputs("Try 'talvero --help' for more information.\n", stderr);
@@ -36,13 +35,17 @@ int main(int argc, char** argv) {
     }
     if (cl.options.lsp) return serve_language_server(cl.options.codepage);
     int status = 0;
+    bool deleted_files = false;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
+        deleted_files = interpreter.deleted_files;
     }
-    if (!cl.name_given) {  // after the run, so no screen clear wipes it away
+    // After the run, so no screen clear wipes it away.
+    std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);
+    if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
     }

@@ -26,7 +26,8 @@ Next Interpreter::start_up() {
     if (!options.no_clear) console_clear();
     ScriptFile file = locate_script(options.script_arg);
     script_name = file.shown;
-    if (options.trace) tracer.open(file.path, script_name);
+    // Trace lines name the file opened, so an editor can jump to FILE:LINE.
+    if (options.trace) tracer.open(file.path, file.path);
     output_write(banner);
     output_write("Interpreting ");
     output_write_as_typed(script_name);
@@ -148,6 +149,7 @@ Next Interpreter::end_of_run() {
     }
     output_flush();
     if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
+    deleted_files = run_flags.variables_used || run_flags.commands_used;
     if (run_flags.variables_used) delete_files_with_extension(".var");
     if (run_flags.commands_used) delete_files_with_extension(".ret");
     return Next::end_run;
@@ -156,6 +158,7 @@ Next Interpreter::end_of_run() {
 int Interpreter::run(const RunOptions& run_options) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
     options = run_options;
+    deleted_files = false;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(options.codepage); !refused.empty()) {
         std::fputs(refused.c_str(), stderr);

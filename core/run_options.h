@@ -10,7 +10,8 @@ struct RunOptions {
     bool keep_files = false;  // "/keep" after the name
     bool no_clear = false;    // never clear the screen
     bool check = false;       // find the script's mistakes, run nothing
-    bool trace = false;       // show each command line on standard error as it runs
+    std::vector<std::string> further_scripts;  // more names to check after script_arg
+    bool trace = false;    // show each command line on standard error as it runs
     // --check: codes silenced, warnings counted as errors, one JSON document for the report.
     std::vector<std::string> check_ignore;
     bool check_strict = false;

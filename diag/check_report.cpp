@@ -54,44 +54,62 @@ class JsonReport : public FindingSink {
     nlohmann::json findings_ = nlohmann::json::array();
 };
 
-int worst(int a, int b) { return std::max(a, b); }
-
 int status_of(const CheckCounts& counts, bool strict) {
     return counts.errors > 0 || (strict && counts.warnings > 0) ? 1 : 0;
 }
 
+// One script: its findings to the report, its entry into the JSON document.
+bool check_one(const RunOptions& options, const CheckSettings& settings, const std::string& name,
+               CheckCounts& counts, nlohmann::json& files) {
+    ScriptFile file = locate_script(name);
+    bool read = false;
+    if (options.check_json) {
+        JsonReport report(file.path, options.codepage);
+        read = check_file(file.path, settings, report, counts);
+        nlohmann::json entry = {{"path", codepage_text_to_utf8("", file.path)},
+                                {"readable", read},
+                                {"findings", report.take_findings()}};
+        if (read)
+            entry["summary"] = findings_summary(counts.errors, counts.warnings, counts.silenced);
+        files.push_back(entry);
+    } else {
+        TextReport report(file.path);
+        read = check_file(file.path, settings, report, counts);
+    }
+    if (!read) std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+    return read;
+}
+
 }  // namespace
 
-int check_scripts(const RunOptions& options, const std::vector<std::string>& names) {
+int check_script(const RunOptions& options) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
     CheckSettings settings;
     settings.ignore = options.check_ignore;
     settings.hint_codepage = options.codepage.empty() && terminal_is_utf8();
     int status = 0;
+    bool any_read = false;
+    CheckCounts all;
     nlohmann::json files = nlohmann::json::array();
-    for (const std::string& name : names) {
-        ScriptFile file = locate_script(name);
+    for (size_t i = 0; i <= options.further_scripts.size(); ++i) {
+        const std::string& name = i == 0 ? options.script_arg : options.further_scripts[i - 1];
         CheckCounts counts;
-        bool read = false;
-        if (options.check_json) {
-            JsonReport report(file.shown, options.codepage);
-            read = check_file(file.path, settings, report, counts);
-            nlohmann::json entry = {{"path", codepage_text_to_utf8("", file.shown)},
-                                    {"readable", read},
-                                    {"findings", report.take_findings()}};
-            if (read) entry["summary"] = counts.summary;
-            files.push_back(entry);
-        } else {
-            TextReport report(file.shown);
-            read = check_file(file.path, settings, report, counts);
-            if (read) output_line(counts.summary);
+        if (!check_one(options, settings, name, counts, files)) {
+            status = 2;
+            continue;
         }
-        if (!read) std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
-        status = worst(status, read ? status_of(counts, options.check_strict) : 2);
+        any_read = true;
+        all.errors += counts.errors;
+        all.warnings += counts.warnings;
+        all.silenced += counts.silenced;
     }
     if (options.check_json) {
         output_line(nlohmann::json{{"files", files}}.dump(
             2, ' ', false, nlohmann::json::error_handler_t::replace));
+    } else if (any_read) {
+        // One summary for all the scripts checked.
+        output_line(findings_summary(all.errors, all.warnings, all.silenced));
     }
-    return platform.finish(status);
+    if (!any_read) return platform.finish(2);
+    return platform.finish(std::max(status, status_of(all, options.check_strict)));
 }

@@ -1,6 +1,7 @@
 // The checker: one walk of the script with the run's own reading rules, and the goto searches.
 #include "diag/checker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -364,6 +365,6 @@ bool check_file(const std::string& path, const CheckSettings& settings, FindingS
     auto checker = std::make_unique<Checker>(path, settings, sink);
     if (!checker->run()) return false;
     const Findings& f = checker->findings();
-    counts = CheckCounts{f.errors(), f.warnings(), f.summary()};
+    counts = CheckCounts{f.errors(), f.warnings(), f.silenced()};
     return true;
 }

@@ -14,7 +14,7 @@ struct CheckSettings {
 struct CheckCounts {
     int errors = 0;
     int warnings = 0;
-    std::string summary;  // "1 error, 2 warnings"
+    int silenced = 0;
 };
 
 // Reads the script at path as a run would read it and hands each finding to sink, in line

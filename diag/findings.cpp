@@ -75,9 +75,9 @@ static std::string counted(int n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-std::string Findings::summary() const {
-    std::string s = counted(errors_, "error") + ", " + counted(warnings_, "warning");
-    if (silenced_ > 0) s += ", " + std::to_string(silenced_) + " silenced";
+std::string findings_summary(int errors, int warnings, int silenced) {
+    std::string s = counted(errors, "error") + ", " + counted(warnings, "warning");
+    if (silenced > 0) s += ", " + std::to_string(silenced) + " silenced";
     return s;
 }
 

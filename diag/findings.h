@@ -30,6 +30,9 @@ class FindingSink {
 // command line wait until the run's end there is known (the end of the script may still cut
 // the command off, which is reported at its own line). What is held is bounded; full() says
 // when the checker must settle the command's end at once.
+// "2 errors, 1 warning"; "0 errors, 0 warnings" when clean; ", 3 silenced" when so.
+std::string findings_summary(int errors, int warnings, int silenced = 0);
+
 class Findings {
   public:
     explicit Findings(FindingSink& sink) : sink_(sink) {}
@@ -48,9 +51,7 @@ class Findings {
     void ignore_next_command(std::string_view code);
     // A command line: the codes of the comment block before it apply up to the next one.
     void command_starts(int64_t line);
-
-    // "2 errors, 1 warning"; "0 errors, 0 warnings" when clean; ", 3 silenced" when so.
-    std::string summary() const;
+    int silenced() const { return silenced_; }
     int errors() const { return errors_; }
     int warnings() const { return warnings_; }
 

@@ -1,6 +1,7 @@
 // Value hints: the 16-bit reading of a count line, and the numbers a comparison sees.
 #include "diag/value_hints.h"
 
+#include "core/line_buffer.h"
 #include "core/text.h"
 
 namespace {
@@ -34,8 +35,8 @@ std::string do_count_hint(std::string_view lowered) {
     int64_t written = 0;
     if (!written_number(lowered, written)) {
         if (starts_with_number(lowered)) {
-            return shown + " is read in 16 bits as " + std::to_string(count) +
-                   ": the body runs " + passes(runs);
+            return shown + " is read in 16 bits as " + std::to_string(count) + ": the body runs " +
+                   passes(runs);
         }
         return shown + " has no number: it counts 0, and the body runs once";
     }
