@@ -104,3 +104,5 @@ class DirectoryListing {
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
 };
+// Whether the file at path may be started as a program (its run bit, for this user).
+bool file_runnable(const std::string& path);
