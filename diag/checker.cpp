@@ -10,6 +10,8 @@
 #include "diag/findings.h"
 #include "diag/goto_resolver.h"
 #include "diag/line_hints.h"
+#include "diag/reach.h"
+#include "diag/script_hints.h"
 #include "diag/script_walker.h"
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -44,10 +46,17 @@ class Checker {
     void start_program();
     bool settle(const WalkState& state, Finding& settled);
     void settle_early();
-    void warn(int64_t line, std::string message) { findings_.add(line, false, std::move(message)); }
-    void error(int64_t line, std::string message) { findings_.add(line, true, std::move(message)); }
+    void warn(int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, false, std::move(message), std::move(notes));
+    }
+    void error(int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, true, std::move(message), std::move(notes));
+    }
 
     void take_silencing(const WalkRead& r);
+    void check_off_frame();
+    void watch_loops(const WalkRead& r);
+    int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
 
     const std::string& path_;
     Findings findings_;
@@ -61,14 +70,23 @@ class Checker {
     int64_t endif_search_from_ = -1;
     int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported
+    Reach reach_;
+    bool reached_ = true;          // some run reads the command the walk stands in
+    ScriptWalker* at_ = &walker_;  // the reading checked: the linear one, or one off its frame
+    ScriptHints hints_;
+    int64_t command_key_ = 0;  // the position after the command line being checked
+    std::unique_ptr<ScriptWalker> straight_;
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str())) return false;
+    if (!walker_.open(path_.c_str()) || !reach_.run(path_)) return false;
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
     while (walker_.next(r)) {
+        if (r.new_command) reached_ = reach_.reached(walker_.position());
         check_read(r);
+        hints_.take(r, walker_.state(), reached_, findings_);
+        if (reached_) watch_loops(r);
         if (r.part == Part::preamble && walker_.state().expect == Part::command) start_program();
         if (findings_.full() && !settled_) settle_early();
     }
@@ -78,12 +96,37 @@ bool Checker::run() {
     } else {
         findings_.release();
     }
+    hints_.finish(findings_);
+    findings_.release_aside();
     return true;
+}
+
+// The lines a run reads as commands where the linear reading takes them as parts of a
+// command: each stretch is checked as the run reads it, up to where both readings meet.
+// Its findings are put aside, to go out in line order with the others.
+void Checker::check_off_frame() {
+    findings_.put_aside(true);
+    for (const OffFrameEntry& entry : reach_.off_frame()) {
+        bool any = false;
+        Reach::Followed end = reach_.follow(entry, [&](const WalkRead& r, ScriptWalker& at) {
+            at_ = &at;
+            any = any || r.new_command;
+            check_read(r);
+            watch_loops(r);
+        });
+        at_ = &walker_;
+        Finding settled;
+        if (end.at_end && any && settle(end.state, settled)) {
+            findings_.add(settled.line, settled.error, settled.message);
+        }
+    }
+    findings_.put_aside(false);
 }
 
 void Checker::start_program() {
     findings_.release();
     gotos_.open(path_.c_str(), walker_.program_start(), walker_.state());
+    check_off_frame();
 }
 
 // The finding the end of the script makes at the command it stands in, if any.
@@ -91,7 +134,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
     std::string cut = cut_off_message(s);
     if (s.expect == Part::preamble) {
         f = Finding{1, true, cut};
-    } else if (s.unreached) {
+    } else if (!reached_) {
         return false;
     } else if (!cut.empty()) {
         f = Finding{s.command_line, true, cut};
@@ -99,12 +142,15 @@ bool Checker::settle(const WalkState& s, Finding& f) {
         return false;
     } else if (!s.any_command) {
         f = Finding{s.start_line, true, "ENDPROGRAM command not found!"};
-    } else if (!s.ended) {
+    } else if (s.command == Command::go_to || s.command == Command::end) {
+        return false;
+    } else if (s.command == Command::if_condition && !s.constant) {
+        // Whether the condition holds decides only which message ends the run.
         f = Finding{s.command_line, false,
                     "no endprogram or exitprogram after this command: a run that reads on to "
                     "the end fails with ENDPROGRAM command not found!"};
     } else {
-        return false;
+        f = Finding{s.command_line, true, "ENDPROGRAM command not found!"};
     }
     return true;
 }
@@ -129,10 +175,72 @@ void Checker::settle_early() {
     settled_ = true;
 }
 
+// A loop of jumps: a goto back to before a do, with nothing on the way from its landing to
+// the goto itself that ends the loop (doend), the run or the way: each pass opens one more
+// loop, and a run that reaches the do fails there at the 21st.
+void Checker::watch_loops(const WalkRead& r) {
+    if (r.new_command) {
+        command_key_ = at_->position();
+        return;
+    }
+    if (r.part != Part::goto_target || r.blank) return;
+    const GotoLanding landing = gotos_.resolve(r.lowered);
+    if (!landing.found || landing.resume >= command_key_) return;
+    bool sure = true;
+    const int64_t do_line = loop_back_over(landing, command_key_, sure);
+    if (do_line == 0) return;
+    const std::string by = "the goto of line " + std::to_string(at_->state().command_line);
+    if (sure) {
+        error(do_line, "TOO MANY NESTED DO LOOPS!",
+              {by + " jumps back over this do before any doend: each pass opens one more loop, "
+                    "and the 21st open loop ends the run"});
+    } else {
+        warn(do_line, by + " may jump back over this do before any doend: each such jump opens "
+                           "one more loop, and at the 21st the run ends with TOO MANY NESTED "
+                           "DO LOOPS!");
+    }
+}
+
+// The one do on the way from the landing to the goto (whose key is given), read as the run
+// reads it; 0 when there is none, more than one, or the way may end before. sure is cleared
+// when a command on the way may decide otherwise (a condition) or end the run (a file).
+int64_t Checker::loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure) {
+    if (!straight_) {
+        straight_ = std::make_unique<ScriptWalker>();
+        straight_->open(path_.c_str());
+    }
+    straight_->restart(landing.resume, reading_commands(landing.after));
+    WalkRead r;
+    int64_t do_line = 0;
+    while (straight_->next(r)) {
+        if (!r.new_command) continue;
+        const int64_t key = straight_->position();
+        if (key >= goto_key) return key == goto_key ? do_line : 0;
+        switch (straight_->state().command) {
+            case Command::do_loop:
+                if (do_line != 0) return 0;
+                do_line = r.line;
+                break;
+            case Command::if_condition:
+            case Command::system:
+            case Command::pager:
+                sure = false;
+                break;
+            case Command::doend:
+            case Command::go_to:
+            case Command::end:
+                return 0;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
 void Checker::check_read(const WalkRead& r) {
     check_bytes(r);
     take_silencing(r);
-    if (r.unreached) return;
+    if (!reached_) return;
     check_skip(r);
     if (r.new_command) {
         findings_.hold();
@@ -169,8 +277,8 @@ void Checker::check_read(const WalkRead& r) {
             check_goto(r);
             break;
         case Part::parameter_count:
-            if (walker_.state().too_many_parameters) {
-                error(walker_.state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!");
+            if (at_->state().too_many_parameters) {
+                error(at_->state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!");
             }
             break;
         default:
@@ -194,7 +302,7 @@ void Checker::take_silencing(const WalkRead& r) {
 }
 
 void Checker::check_bytes(const WalkRead& r) {
-    if (r.first_continuation && r.part != Part::preamble && !r.unreached) {
+    if (r.first_continuation && r.part != Part::preamble && reached_ && at_ == &walker_) {
         warn(r.line,
              "line of 254 characters or more: it is read in pieces of at most 254 "
              "characters, each taken as a line of its own");
@@ -211,14 +319,14 @@ void Checker::check_bytes(const WalkRead& r) {
 }
 
 void Checker::check_command(const WalkRead& r) {
-    switch (walker_.state().command) {
+    switch (at_->state().command) {
         case Command::none:
         case Command::label:
             check_idle_line(r);
             break;
         case Command::if_condition:
             // Without an endif further on, the outer if has its own warning.
-            if (r.enclosing_if != 0 && endif_after(walker_.position())) {
+            if (r.enclosing_if != 0 && endif_after(at_->position())) {
                 warn(r.line, "if inside the body of the if of line " +
                                  std::to_string(r.enclosing_if) +
                                  ": when that condition fails, its skip ends at the first endif, "
@@ -242,7 +350,7 @@ void Checker::check_idle_line(const WalkRead& r) {
                          " works only alone on its line, with what it takes on the lines after");
         return;
     }
-    if (walker_.state().command == Command::label) return;
+    if (at_->state().command == Command::label) return;
     std::string hidden;
     std::string visible = visible_text(line, hidden);
     LineBuffer seen;
@@ -260,7 +368,7 @@ void Checker::check_idle_line(const WalkRead& r) {
 void Checker::check_block_end(const WalkRead& r, std::string_view end, const char* block) {
     if (r.ends_block) return;
     std::string where = std::string(" the ") + block + " block of line " +
-                        std::to_string(walker_.state().command_line);
+                        std::to_string(at_->state().command_line);
     if (r.lowered == end) {
         warn(r.line, quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
                          std::string(end) + " does");
@@ -288,7 +396,7 @@ void Checker::check_operand(const WalkRead& r) {
 }
 
 void Checker::check_goto(const WalkRead& r) {
-    const int64_t at = walker_.state().command_line;
+    const int64_t at = at_->state().command_line;
     const GotoLanding& landing = gotos_.resolve(r.lowered);
     if (!landing.found) {
         error(at, "LABEL " + quoted(r.lowered.view()) + " not found!");
@@ -305,7 +413,7 @@ void Checker::check_goto(const WalkRead& r) {
                      std::to_string(landing.block_line) +
                      ": the rest of the block runs as commands");
     }
-    int64_t loop = walker_.state().loops.innermost();
+    int64_t loop = at_->state().loops.innermost();
     if (loop != 0 && !landing.loops.holds(loop)) {
         warn(at, "goto leaves the do loop of line " + std::to_string(loop) +
                      ": the loop stays open, and the next doend run acts on it");
@@ -332,8 +440,8 @@ void Checker::check_skip(const WalkRead& r) {
                          std::to_string(r.ends_skip_of) +
                          ": when that condition fails, the lines after it run as commands");
     }
-    if (r.opens_skip && !endif_after(walker_.position())) {
-        warn(walker_.state().command_line,
+    if (r.opens_skip && !endif_after(at_->position())) {
+        warn(at_->state().command_line,
              "no endif after this if: when its condition fails, the run ends with ENDIF not "
              "found!");
     }

@@ -6,6 +6,8 @@
 #include "diag/finding_codes.h"
 
 void Findings::put(Finding& f) {
+    put_aside_before(f.line);
+    if (!put_.emplace(f.line, f.message).second) return;
     if (f.code.empty()) f.code = finding_code(f.error, f.message);
     if (silenced(f)) {
         ++silenced_;
@@ -28,7 +30,11 @@ bool Findings::silenced(const Finding& f) const {
 
 void Findings::add(int64_t line, bool error, std::string message, std::vector<std::string> notes) {
     Finding f(line, error, std::move(message), std::move(notes));
-    if (holding_) {
+    if (aside_mode_) {
+        auto after = std::upper_bound(aside_.begin(), aside_.end(), f.line,
+                                      [](int64_t l, const Finding& h) { return l < h.line; });
+        aside_.insert(after, std::move(f));
+    } else if (holding_) {
         // In line order: a finding about a command may come after those about its lines.
         auto after = std::upper_bound(held_.begin(), held_.end(), f.line,
                                       [](int64_t l, const Finding& h) { return l < h.line; });
@@ -37,6 +43,18 @@ void Findings::add(int64_t line, bool error, std::string message, std::vector<st
         put(f);
     }
 }
+
+void Findings::put_aside_before(int64_t line) {
+    size_t n = 0;
+    while (n < aside_.size() && aside_[n].line <= line) ++n;
+    if (n == 0) return;
+    std::vector<Finding> due(std::make_move_iterator(aside_.begin()),
+                             std::make_move_iterator(aside_.begin() + static_cast<long>(n)));
+    aside_.erase(aside_.begin(), aside_.begin() + static_cast<long>(n));
+    for (Finding& f : due) put(f);
+}
+
+void Findings::release_aside() { put_aside_before(INT64_MAX); }
 
 void Findings::hold() {
     release();

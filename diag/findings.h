@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,11 @@ class Findings {
     void release(const Finding* settled = nullptr);
     bool full() const { return held_.size() >= capacity; }
 
+    // While aside, added findings wait apart, to go out among the others by line; the rest
+    // goes with release_aside().
+    void put_aside(bool aside) { aside_mode_ = aside; }
+    void release_aside();
+
     // Silencing: a code for the whole check (--ignore, or a line above beginprogram), or for
     // the command that follows a comment block (a line of that block).
     void ignore_everywhere(std::string_view code);
@@ -65,7 +71,13 @@ class Findings {
     void put(Finding& f);
     bool silenced(const Finding& f) const;
 
+    void put_aside_before(int64_t line);
+
     FindingSink& sink_;
+    bool aside_mode_ = false;
+    std::vector<Finding> aside_;  // in line order
+    // What went out, so that a line two readings take alike is reported once.
+    std::set<std::pair<int64_t, std::string>> put_;
     bool holding_ = false;
     std::vector<Finding> held_;
     std::vector<std::string> everywhere_;

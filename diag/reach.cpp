@@ -1,6 +1,7 @@
 // Reach: stretches of the linear reading walked from each entry, until one runs into another.
 #include "diag/reach.h"
 
+#include <algorithm>
 #include <climits>
 
 WalkState reading_commands(const WalkState& linear) {
@@ -37,11 +38,12 @@ bool Reach::run(const std::string& path) {
         }
         OffFrameEntry e = off_work_.back();
         off_work_.pop_back();
-        OffFrameEntry met = follow(e, [this](const WalkRead& read, ScriptWalker& at) {
+        Followed end = follow(e, [this](const WalkRead& read, ScriptWalker& at) {
             if (read.part == Part::goto_target && !read.blank) add_landing(read.lowered);
-            if (read.opens_skip) add_skip_end(at.position(), at.state());
+            if (read.opens_skip)
+                add_skip_end(at.position(), at.state(), false, meet_pos_, meet_.state());
         });
-        if (met.pos >= 0) add_entry(met.pos, met.linear);
+        if (end.met.pos >= 0) add_entry(end.met.pos, end.met.linear);
     }
     return true;
 }
@@ -71,7 +73,9 @@ void Reach::walk(int64_t pos, const WalkState& state) {
             add_landing(r.lowered);
             return;
         }
-        if (r.opens_skip) add_skip_end(walker_.position(), walker_.state());
+        if (r.opens_skip) {
+            add_skip_end(walker_.position(), walker_.state(), true, 0, walker_.state());
+        }
     }
 }
 
@@ -93,24 +97,38 @@ void Reach::add_landing(const LineBuffer& target) {
 
 // A failed condition reads on to the first line that reads endif, whatever it is part of.
 // The ifs before the endif last found share it, so a run of them costs one search.
-void Reach::add_skip_end(int64_t pos, const WalkState& state) {
-    if (skip_from_ < 0 || pos < skip_from_ || (skip_end_.pos >= 0 && pos >= skip_end_.pos)) {
+void Reach::add_skip_end(int64_t pos, const WalkState& state, bool linear, int64_t linear_pos,
+                         const WalkState& linear_state) {
+    if (skip_from_ < 0 || pos < skip_from_ || (skip_end_ >= 0 && pos >= skip_end_)) {
         side_.restart(pos, state);
         skip_from_ = pos;
-        skip_end_.pos = -1;
+        skip_end_ = -1;
+        linear_at_skip_end_.pos = -1;
         WalkRead r;
         while (side_.next(r)) {
             if (r.ends_skip_of == 0) continue;
-            skip_end_ = {side_.position(), side_.state()};
+            skip_end_ = side_.position();
+            if (linear) linear_at_skip_end_ = {skip_end_, side_.state()};
             break;
         }
     }
-    if (skip_end_.pos >= 0) add_entry(skip_end_.pos, skip_end_.linear);
+    if (skip_end_ < 0) return;
+    if (linear_at_skip_end_.pos != skip_end_) {
+        // The linear reading's state at the endif, read on from where it is known.
+        side_.restart(linear ? pos : linear_pos, linear ? state : linear_state);
+        WalkRead r;
+        while (side_.position() < skip_end_ && side_.next(r)) {
+        }
+        if (side_.position() != skip_end_) return;
+        linear_at_skip_end_ = {skip_end_, side_.state()};
+    }
+    add_entry(skip_end_, linear_at_skip_end_.linear);
 }
 
-OffFrameEntry Reach::follow(const OffFrameEntry& entry, const Visit& visit) {
+Reach::Followed Reach::follow(const OffFrameEntry& entry, const Visit& visit) {
     off_.restart(entry.pos, reading_commands(entry.linear));
     meet_.restart(entry.pos, entry.linear);
+    meet_pos_ = entry.pos;
     int64_t linear_pos = entry.pos;
     int64_t linear_before = entry.pos;
     WalkState linear_state = entry.linear;
@@ -129,11 +147,14 @@ OffFrameEntry Reach::follow(const OffFrameEntry& entry, const Visit& visit) {
                 linear_pos = meet_.position();
                 linear_command = linear.new_command;
             }
-            if (linear_pos == key && linear_command) return {linear_before, linear_state};
+            if (linear_pos != INT64_MAX) meet_pos_ = linear_pos;
+            if (linear_pos == key && linear_command) {
+                return {{linear_before, linear_state}, false, {}};
+            }
         }
         visit(r, off_);
-        if (r.new_command && off_.state().command == Command::end) break;
-        if (r.part == Part::goto_target && !r.blank) break;
+        if (r.new_command && off_.state().command == Command::end) return {{-1, {}}, false, {}};
+        if (r.part == Part::goto_target && !r.blank) return {{-1, {}}, false, {}};
     }
-    return {-1, {}};
+    return {{-1, {}}, true, off_.state()};
 }

@@ -29,10 +29,15 @@ class Reach {
     const std::vector<OffFrameEntry>& off_frame() const { return off_frame_; }
 
     // Reads from an off-frame entry as a run does, each read to visit, until the reading
-    // meets the linear one, ends the run or jumps; the walker stands at the read visited.
-    // Returns the linear entry where both meet (pos < 0 when they do not).
+    // meets the linear one, ends the run or jumps, or the script ends; the walker stands at
+    // the read visited.
     using Visit = std::function<void(const WalkRead&, ScriptWalker&)>;
-    OffFrameEntry follow(const OffFrameEntry& entry, const Visit& visit);
+    struct Followed {
+        OffFrameEntry met;    // where both readings meet; pos < 0 when they do not
+        bool at_end = false;  // the script ended first, in this state
+        WalkState state;
+    };
+    Followed follow(const OffFrameEntry& entry, const Visit& visit);
 
   private:
     struct Stretch {
@@ -40,7 +45,10 @@ class Reach {
     };
     void walk(int64_t pos, const WalkState& state);
     void add_entry(int64_t pos, const WalkState& linear);
-    void add_skip_end(int64_t pos, const WalkState& state);
+    // The skip of the if whose last line ends at pos, read in state: the linear reading's
+    // state when linear, else the linear reading is at linear_pos in linear_state, before.
+    void add_skip_end(int64_t pos, const WalkState& state, bool linear, int64_t linear_pos,
+                      const WalkState& linear_state);
     void add_landing(const LineBuffer& target);
     bool covered(int64_t key) const;
 
@@ -57,7 +65,10 @@ class Reach {
     std::map<int64_t, bool> entries_seen_;  // by position: on the linear reading or not
     // The last skip searched: from where, and its end (pos < 0: none up to the end).
     int64_t skip_from_ = -1;
-    OffFrameEntry skip_end_;
+    int64_t skip_end_ = -1;
+    OffFrameEntry linear_at_skip_end_;  // pos < 0 until known
+    // The linear reading beside off_, while follow() runs: its position and state.
+    int64_t meet_pos_ = 0;
 };
 
 // The walk's state for reading lines as commands from where another reading stands.

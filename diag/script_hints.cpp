@@ -11,9 +11,9 @@ namespace {
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 constexpr std::string_view one_word_keywords[] = {
-    "beginprogram", "endprogram",  "exitprogram", "enddisplay",   "endcommentary",
-    "endvariable",  "endif",       "doend",       "userinput",    "viewvariable",
-    "showreturns",  "newscreen",   "commentary",  "display",      "variable",
+    "beginprogram", "endprogram", "exitprogram", "enddisplay", "endcommentary",
+    "endvariable",  "endif",      "doend",       "userinput",  "viewvariable",
+    "showreturns",  "newscreen",  "commentary",  "display",    "variable",
 };
 
 std::string_view block_end(Part part) {
@@ -23,8 +23,9 @@ std::string_view block_end(Part part) {
 }
 
 std::string_view block_name(Part part) {
-    return part == Part::display_text ? "display" : part == Part::comment_text ? "comment"
-                                                                               : "variable";
+    return part == Part::display_text   ? "display"
+           : part == Part::comment_text ? "comment"
+                                        : "variable";
 }
 
 }  // namespace
@@ -47,14 +48,11 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         if (s.command == Command::label) {
             auto [first, added] = labels_.emplace(command_, r.line);
             if (!added && reached) {
-                findings.add(r.line, false,
-                             "label " + quoted(command_) + " is also line " +
-                                 std::to_string(first->second) +
-                                 ": every goto to it reaches line " +
-                                 std::to_string(first->second));
+                findings.add(
+                    r.line, false,
+                    "label " + quoted(command_) + " is also line " + std::to_string(first->second) +
+                        ": every goto to it reaches line " + std::to_string(first->second));
             }
-        } else if (s.command == Command::do_loop) {
-            open_dos_.emplace_back(r.line, reached);
         } else if (s.command == Command::doend) {
             if (!open_dos_.empty()) {
                 open_dos_.pop_back();
@@ -67,6 +65,8 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         if (reached) take_command(r, s, findings);
         return;
     }
+    if (r.part == Part::do_count && !r.blank && !reached)
+        open_dos_.emplace_back(s.command_line, false);
     if (!reached || r.blank) {
         if (reached && r.part == Part::selector_name) take_parameter(r, s, findings);
         return;
@@ -74,9 +74,9 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
     switch (r.part) {
         case Part::preamble:
             if (split_keyword(r.lowered.view()) == "beginprogram") {
-                findings.add(r.line, false,
-                             quoted(r.lowered.view()) +
-                                 " is not beginprogram: the keyword is one word");
+                findings.add(
+                    r.line, false,
+                    quoted(r.lowered.view()) + " is not beginprogram: the keyword is one word");
             }
             break;
         case Part::display_text:
@@ -91,6 +91,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             }
             break;
         case Part::do_count:
+            open_dos_.emplace_back(s.command_line, reached);
             if (std::string hint = do_count_hint(r.lowered.view()); !hint.empty()) {
                 findings.add(r.line, false, hint);
             }
@@ -131,16 +132,15 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, Findings& 
         if (find_case_path(command_, found) && !file_runnable(found)) {
             findings.add(r.line, false,
                          "program file " + quoted(command_) +
-                             " has no run bit: the run cannot start it (chmod +x " + found +
-                             ")");
+                             " has no run bit: the run cannot start it (chmod +x " + found + ")");
         }
     } else if (s.command == Command::none) {
         std::string_view keyword = split_keyword(command_);
         if (!keyword.empty() && near_keyword(command_).empty() &&
             keyword_with_text(command_).empty()) {
             findings.add(r.line, false,
-                         quoted(command_) + " does nothing: did you mean " +
-                             std::string(keyword) + "? The keyword is one word");
+                         quoted(command_) + " does nothing: did you mean " + std::string(keyword) +
+                             "? The keyword is one word");
         }
     }
 }
@@ -178,10 +178,10 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                              " compares the numbers at the start of each line");
         } else if (!numeric && first_.literal != second_.literal && has_capitals(o->text)) {
             findings.add(o->line, false,
-                         "value " + quoted(o->text) + " is compared as " +
-                             quoted(lowered.view()) +
+                         "value " + quoted(o->text) + " is compared as " + quoted(lowered.view()) +
                              ": a literal is lowered, what a file holds is compared as it is, "
-                             "so a typed " + o->text + " does not equal it");
+                             "so a typed " +
+                             o->text + " does not equal it");
         }
     }
 }
@@ -208,9 +208,8 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
     }
     if (r.lowered == "variable" || r.lowered == "return") return;  // a selector
     const int index = announced_ - s.parameters_left;
-    const std::string what = quoted(r.lowered.view()) + " is parameter " +
-                             std::to_string(index) + " of the # line of line " +
-                             std::to_string(s.command_line);
+    const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
+                             " of the # line of line " + std::to_string(s.command_line);
     if (command_of(r.lowered) != Command::none) {
         findings.add(r.line, false,
                      what + ", not a command: the count line asks for " +
@@ -218,8 +217,9 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
     } else if (r.lowered.view().rfind("variable ", 0) == 0 ||
                r.lowered.view().rfind("return ", 0) == 0) {
         findings.add(r.line, false,
-                     what + " as written: for a file's first line, the name goes on the line "
-                            "after variable or return");
+                     what +
+                         " as written: for a file's first line, the name goes on the line "
+                         "after variable or return");
     }
 }
 

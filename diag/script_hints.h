@@ -40,7 +40,7 @@ class ScriptHints {
     int16_t announced_ = 0;
     std::map<std::string, int64_t> labels_;
     std::map<std::string, std::pair<std::string, int64_t>> files_;  // by file name
-    std::vector<std::pair<int64_t, bool>> open_dos_;  // line, reached
+    std::vector<std::pair<int64_t, bool>> open_dos_;                // line, reached
 };
 
 // The keyword a lowered line is once its blanks are dropped ("end if" is endif); empty when

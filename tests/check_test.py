@@ -55,6 +55,8 @@ CASES = [
      [(2, "error", "TVR107", "VARIABLE DATA error!")], 1),
     ("variable end cut off", "beginprogram\nvariable\nname\nendvariable\nENDVARIABLE\n",
      [(2, "error", "TVR108", "ENDVARIABLE command not found!"),
+      (4, "warning", "TVR220", "endvariable right after the name is the variable's first value: "
+                               "the block runs on to the next endvariable"),
       (5, "warning", "TVR201", '"ENDVARIABLE" does not end the variable block of line 2: only '
                      'lower-case endvariable does')], 1),
     ("if kind cut off", "beginprogram\nif\n",
@@ -103,9 +105,9 @@ CASES = [
     # No false errors: a condition that may fail needs no endif when it holds; the body of one
     # that never holds is skipped, as a run skips it.
     ("condition that may hold, no endif",
-     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\nagain:\nif\nreturn\ny\n"
-     "equals\nvalue\n3\nendprogram\n", [(2, "warning", "TVR205", NO_ENDIF), (10, "warning", "TVR205", NO_ENDIF)],
-     0),
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ngoto\nagain:\nendprogram\nagain:\nif\n"
+     "return\ny\nequals\nvalue\n3\nendprogram\n",
+     [(2, "warning", "TVR205", NO_ENDIF), (12, "warning", "TVR205", NO_ENDIF)], 0),
     ("endif as text ends a skip",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ndisplay\n  EndIf\nenddisplay\n"
      "endif\nif\nvariable\nx\nequals\nvalue\n2\nendif\nendprogram\n",
@@ -158,7 +160,12 @@ CASES = [
                      "characters, each taken as a line of its own"),
       (4, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own")], 1),
-    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n", [(2, "warning", "TVR212", WARN_END)], 0),
+    # Every run that reaches the last command reads on to the end of the script and fails there;
+    # after a condition that may fail, which message ends the run depends on the condition.
+    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n",
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
+    ("no end keyword after an if", "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\n",
+     [(2, "warning", "TVR205", NO_ENDIF), (2, "warning", "TVR212", WARN_END)], 0),
     ("goto last needs no end keyword", "beginprogram\nstart:\ngoto\nstart:\n", [], 0),
     ("nothing after endprogram counts", "beginprogram\nendprogram\nenddisplay\nfree text\n",
      [], 0),
@@ -180,7 +187,7 @@ CASES = [
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\nendprogram\n", MANY, 0),
     ("many findings, last command",
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\n",
-     [(2, "warning", "TVR212", WARN_END)] + MANY, 0),
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")] + MANY, 1),
     ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
      "enddisplay\nendprogram\n", [], 0),
 ]
