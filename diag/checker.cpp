@@ -96,7 +96,6 @@ bool Checker::run() {
     } else {
         findings_.release();
     }
-    hints_.finish(findings_);
     findings_.release_aside();
     return true;
 }
@@ -127,6 +126,12 @@ void Checker::start_program() {
     findings_.release();
     gotos_.open(path_.c_str(), walker_.program_start(), walker_.state());
     check_off_frame();
+    findings_.put_aside(true);
+    auto pairs = std::make_unique<ScriptWalker>();  // a walker is large: off the stack
+    if (pairs->open(path_.c_str())) {
+        check_loop_pairs(*pairs, walker_.program_start(), walker_.state(), reach_, findings_);
+    }
+    findings_.put_aside(false);
 }
 
 // The finding the end of the script makes at the command it stands in, if any.
@@ -278,7 +283,9 @@ void Checker::check_read(const WalkRead& r) {
             break;
         case Part::parameter_count:
             if (at_->state().too_many_parameters) {
-                error(at_->state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!");
+                error(at_->state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!",
+                      {"a # line takes at most 7 parameters (the same message also ends a run "
+                       "whose script ends before the parameters announced)"});
             }
             break;
         default:
@@ -390,8 +397,18 @@ void Checker::check_operand(const WalkRead& r) {
                          " means equals: the comparisons are equals, does not equal, is more "
                          "than and is less than");
     } else if (!(l == "variable" || l == "return" || l == "value")) {
-        warn(r.line, "operand kind " + quoted(l.view()) +
-                         " means variable: the kinds are variable, return and value");
+        std::vector<std::string> notes;
+        for (const char* kind : {"variable ", "return ", "value "}) {
+            if (l.view().rfind(kind, 0) == 0) {
+                const bool literal = std::string_view(kind) == "value ";
+                notes.push_back(std::string("write ") + kind + "alone, and the " +
+                                (literal ? "literal" : "name") + " on the next line");
+            }
+        }
+        warn(r.line,
+             "operand kind " + quoted(l.view()) +
+                 " means variable: the kinds are variable, return and value",
+             notes);
     }
 }
 
@@ -399,8 +416,16 @@ void Checker::check_goto(const WalkRead& r) {
     const int64_t at = at_->state().command_line;
     const GotoLanding& landing = gotos_.resolve(r.lowered);
     if (!landing.found) {
-        error(at, "LABEL " + quoted(r.lowered.view()) + " not found!");
+        std::vector<std::string> notes;
+        if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
+        error(at, "LABEL " + quoted(r.lowered.view()) + " not found!", notes);
         return;
+    }
+    if (landing.part == Part::command && landing.after.expect != Part::command) {
+        warn(at, "goto target " + quoted(r.lowered.view()) + " is the command line " +
+                     std::to_string(landing.line) +
+                     " itself: reading resumes after it, and the lines it would take run as "
+                     "commands");
     }
     const char* block =
         landing.part == Part::display_text                                             ? "display"

@@ -1,11 +1,20 @@
 // GotoResolver: the run's goto search, walked, with a small memory of recent targets.
 #include "diag/goto_resolver.h"
 
+#include "diag/line_hints.h"
+
 bool GotoResolver::open(const char* path, int64_t program_start, const WalkState& start) {
     program_start_ = program_start;
     start_ = start;
     remembered_count_ = next_slot_ = 0;
     return walker_.open(path);
+}
+
+// A label line one edit from the target, or the target with its colon.
+static bool is_near_label(std::string_view line, std::string_view target) {
+    if (line.empty() || line.back() != ':') return false;
+    if (line.substr(0, line.size() - 1) == target) return true;
+    return target.size() >= 3 && one_edit_apart(line, target);
 }
 
 GotoLanding GotoResolver::search(const LineBuffer& target) {
@@ -22,7 +31,13 @@ GotoLanding GotoResolver::search(const LineBuffer& target) {
             pass_over = true;
             continue;
         }
-        if (read.lowered.empty() || !(read.lowered == target.view())) continue;
+        if (read.lowered.empty()) continue;
+        if (!(read.lowered == target.view())) {
+            if (landing.near.empty() && is_near_label(read.lowered.view(), target.view())) {
+                landing.near = std::string(read.lowered.view());
+            }
+            continue;
+        }
         landing.found = true;
         landing.line = read.line;
         landing.part = read.part;

@@ -17,7 +17,7 @@ constexpr std::string_view command_keywords[] = {
 };
 
 // Optimal string alignment distance, but only whether it is exactly one.
-static bool one_edit_apart(std::string_view a, std::string_view b) {
+bool one_edit_apart(std::string_view a, std::string_view b) {
     if (a == b) return false;
     if (a.size() > b.size()) std::swap(a, b);
     size_t prefix = 0;

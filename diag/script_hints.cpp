@@ -53,14 +53,6 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
                     "label " + quoted(command_) + " is also line " + std::to_string(first->second) +
                         ": every goto to it reaches line " + std::to_string(first->second));
             }
-        } else if (s.command == Command::doend) {
-            if (!open_dos_.empty()) {
-                open_dos_.pop_back();
-            } else if (reached) {
-                findings.add(r.line, false,
-                             "doend with no do before it: a run passes over it, unless a loop "
-                             "that a goto left is still open");
-            }
         }
         if (reached) take_command(r, s, findings);
         return;
@@ -91,7 +83,6 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             }
             break;
         case Part::do_count:
-            open_dos_.emplace_back(s.command_line, reached);
             if (std::string hint = do_count_hint(r.lowered.view()); !hint.empty()) {
                 findings.add(r.line, false, hint);
             }
@@ -236,11 +227,29 @@ void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findi
                      ": only the first 8 characters of a name count");
 }
 
-void ScriptHints::finish(Findings& findings) {
-    for (auto [line, reached] : open_dos_) {
-        if (!reached) continue;
+void check_loop_pairs(ScriptWalker& walker, int64_t start, const WalkState& state,
+                      const Reach& reach, Findings& findings) {
+    walker.restart(start, state);
+    std::vector<std::pair<int64_t, bool>> open;  // do lines, and whether a run reads them
+    bool reached = true;
+    WalkRead r;
+    while (walker.next(r)) {
+        if (r.new_command) reached = reach.reached(walker.position());
+        if (r.part == Part::do_count && !r.blank) {
+            open.emplace_back(walker.state().command_line, reached);
+        } else if (r.new_command && walker.state().command == Command::doend) {
+            if (!open.empty()) {
+                open.pop_back();
+            } else if (reached) {
+                findings.add(r.line, false,
+                             "doend with no do before it: a run passes over it, unless a loop "
+                             "that a goto left is still open");
+            }
+        }
+    }
+    for (auto [line, was_reached] : open) {
+        if (!was_reached) continue;
         findings.add(line, false,
                      "no doend after this do: its body runs once, and the loop stays open");
     }
-    open_dos_.clear();
 }

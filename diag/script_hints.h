@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diag/findings.h"
+#include "diag/reach.h"
 #include "diag/script_walker.h"
 
 // Takes the reads of the linear reading that a run reaches, each with the walk's state
@@ -14,13 +15,11 @@
 // comparison lowers, a numeric literal without digits, a do count beyond 16 bits or below 1,
 // endvariable as a first value, a command line taken as a parameter, a blank selector name,
 // a program without its run bit, a duplicate label, two names that are one file, a keyword
-// split in two, a do with no doend after it and a doend with no do before it.
+// split in two.
 class ScriptHints {
   public:
     // Every read of the linear reading; reached says whether some run reads it.
     void take(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
-    // At the end of the script: the do lines that no doend follows.
-    void finish(Findings& findings);
 
   private:
     struct Operand {
@@ -42,6 +41,11 @@ class ScriptHints {
     std::map<std::string, std::pair<std::string, int64_t>> files_;  // by file name
     std::vector<std::pair<int64_t, bool>> open_dos_;                // line, reached
 };
+
+// The do lines that a run reads with no doend after them in the text, and the doend lines
+// with no do before them, from the program start (start, in state).
+void check_loop_pairs(ScriptWalker& walker, int64_t start, const WalkState& state,
+                      const Reach& reach, Findings& findings);
 
 // The keyword a lowered line is once its blanks are dropped ("end if" is endif); empty when
 // the line has no blank or is no keyword so.

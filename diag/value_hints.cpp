@@ -40,7 +40,8 @@ std::string do_count_hint(std::string_view lowered) {
         }
         return shown + " has no number: it counts 0, and the body runs once";
     }
-    if (written != count && written != runs) {
+    if (written == runs && runs > 1) return {};  // 32768 wraps, and still runs 32768 times
+    if (written != count) {
         return shown + " is read in 16 bits as " + std::to_string(count) + ": the body runs " +
                passes(runs);
     }

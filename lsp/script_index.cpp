@@ -2,13 +2,17 @@
 #include "lsp/script_index.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "diag/goto_resolver.h"
 #include "diag/script_walker.h"
 
 bool index_script(const std::string& path, ScriptIndex& index) {
-    ScriptWalker walker;
-    GotoResolver gotos;
+    // Both are large: off the stack.
+    auto walker_owner = std::make_unique<ScriptWalker>();
+    auto gotos_owner = std::make_unique<GotoResolver>();
+    ScriptWalker& walker = *walker_owner;
+    GotoResolver& gotos = *gotos_owner;
     if (!walker.open(path.c_str())) return false;
     index = ScriptIndex{};
     WalkRead r;

@@ -18,6 +18,12 @@ NO_ENDIF = "no endif after this if: when its condition fails, the run ends with 
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
 
+TOO_MANY_NOTE = ("a # line takes at most 7 parameters (the same message also ends a run whose "
+                 "script ends before the parameters announced)")
+NO_DOEND = "no doend after this do: its body runs once, and the loop stays open"
+NO_TOOL = ('program file "#tool" not found in the current directory: the run fails unless it is '
+           "there by then")
+UNREACHED_CUT = "beginprogram\nendprogram\nsub:\ndisplay\nhello\n"
 MANY = [(n, "warning", "TVR201", '"EndDisplay" does not end the display block of line 2: only lower-case '
                        'enddisplay does') for n in range(3, 303)]
 
@@ -72,7 +78,7 @@ CASES = [
     ("goto target cut off", "beginprogram\ngoto\n\n",
      [(2, "error", "TVR113", "GOTO LABEL not found!")], 1),
     ("goto label missing", "beginprogram\ngoto\nreslts:\nresults:\nendprogram\n",
-     [(2, "error", "TVR114", 'LABEL "reslts:" not found!')], 1),
+     [(2, "error", "TVR114", 'LABEL "reslts:" not found!', ['did you mean "results:"?'])], 1),
     ("goto label before beginprogram", "start:\nbeginprogram\ngoto\nSTART:\nendprogram\n",
      [(3, "error", "TVR114", 'LABEL "start:" not found!')], 1),
     ("goto own target never found", "beginprogram\ngoto\nhere:\nendprogram\n",
@@ -98,7 +104,7 @@ CASES = [
     ("more than 7 parameters", "beginprogram\n#tool\n8\n1\n2\n3\n4\n5\n6\n7\n8\nendprogram\n",
      [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!", [TOO_MANY_NOTE])], 1),
     ("condition of literals never holds, no endif",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\nendprogram\n",
      [(2, "error", "TVR112", "ENDIF not found!")], 1),
@@ -190,6 +196,95 @@ CASES = [
      [(2, "error", "TVR102", "ENDPROGRAM command not found!")] + MANY, 1),
     ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
      "enddisplay\nendprogram\n", [], 0),
+    # Lines no run reaches give no error: a label no goto targets does not bring them back, nor
+    # does the opener of a block a goto lands in.
+    ("a label no goto targets after an end", UNREACHED_CUT, [], 0),
+    ("an opener a goto jumps past",
+     "beginprogram\ngoto\nend:\nmid:\ndisplay\nend:\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "end:" is line 6, inside the display block of line 5: '
+                               "the rest of the block runs as commands")], 0),
+    ("a goto to an opener reads its block as commands",
+     "beginprogram\ngoto\ndisplay\ndisplay\ndispaly\nenddisplay\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "display" is the command line 4 itself: reading '
+                               "resumes after it, and the lines it would take run as commands"),
+      (5, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    ("a goto into a comment block reads it as commands",
+     "beginprogram\ngoto\nnote:\ncommentary\nnote:\ndispaly\nendcommentary\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "note:" is line 5, inside the comment block of line '
+                               "4: the rest of the block runs as commands"),
+      (6, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    # A loop of jumps back over a do opens one more loop each pass.
+    ("jumps back over a do", "beginprogram\nagain:\ndo\n1\ngoto\nagain:\n",
+     [(3, "warning", "TVR224", NO_DOEND),
+      (3, "error", "TVR116", "TOO MANY NESTED DO LOOPS!",
+       ["the goto of line 5 jumps back over this do before any doend: each pass opens one more "
+        "loop, and the 21st open loop ends the run"]),
+      (5, "warning", "TVR210", "goto leaves the do loop of line 3: the loop stays open, and the "
+                               "next doend run acts on it")], 1),
+    ("jumps back over a do when a condition holds",
+     "beginprogram\nagain:\ndo\n1\nif\nvariable\nanswer\nequals\nvalue\nyes\ngoto\nagain:\n"
+     "endif\ndoend\nendprogram\n",
+     [(3, "warning", "TVR228", "the goto of line 11 may jump back over this do before any doend: "
+                               "each such jump opens one more loop, and at the 21st the run ends "
+                               "with TOO MANY NESTED DO LOOPS!"),
+      (11, "warning", "TVR210", "goto leaves the do loop of line 3: the loop stays open, and the "
+                                "next doend run acts on it")], 0),
+    # Hints: a line that does something else than it shows.
+    ("literals against a typed answer",
+     "beginprogram\nuserinput\nanswer\nif\nvariable\nanswer\nequals\nvalue\nYes\nendif\nif\n"
+     "variable\nanswer\nis more than\nvalue\nten\nendif\nendprogram\n",
+     [(9, "warning", "TVR216", 'value "Yes" is compared as "yes": a literal is lowered, what a '
+                               "file holds is compared as it is, so a typed Yes does not equal it"),
+      (16, "warning", "TVR223", 'value "ten" counts as 0 in a numeric comparison: is more than '
+                                "compares the numbers at the start of each line")], 0),
+    ("program file without its run bit", "beginprogram\n#Tool\n0\nendprogram\n",
+     [(2, "warning", "TVR217", 'program file "#tool" has no run bit: the run cannot start it '
+                               "(chmod +x #tool)")], 0),
+    ("a command line taken as a parameter",
+     "beginprogram\n#tool\n2\nWorld\ndisplay\nx\nenddisplay\nendprogram\n",
+     [(2, "warning", "TVR214", NO_TOOL),
+      (5, "warning", "TVR218", '"display" is parameter 2 of the # line of line 2, not a command: '
+                               "the count line asks for 2 parameters")], 0),
+    ("do counts",
+     "beginprogram\ndo\n40000\ndoend\ndo\n65538\ndoend\ndo\n0\ndoend\ndo\nabc\ndoend\ndo\n"
+     "32768\ndoend\ndo\n2x\ndoend\nendprogram\n",
+     [(3, "warning", "TVR219", 'do count "40000" is read in 16 bits as -25536: the body runs once'),
+      (6, "warning", "TVR219", 'do count "65538" is read in 16 bits as 2: the body runs twice'),
+      (9, "warning", "TVR219", 'do count "0" is less than 1: the body still runs once'),
+      (12, "warning", "TVR219", 'do count "abc" has no number: it counts 0, and the body runs '
+                                "once")], 0),
+    ("labels, names and loops",
+     "beginprogram\nstart:\nstart:\nvariable\nanswer12345\nx\nendvariable\nuserinput\n"
+     "answer12999\ndoend\ndo\n2\nendprogram\n",
+     [(3, "warning", "TVR221", 'label "start:" is also line 2: every goto to it reaches line 2'),
+      (9, "warning", "TVR222", 'names "answer12999" and "answer12345" (line 5) are one file, '
+                               "answer12.var: only the first 8 characters of a name count"),
+      (10, "warning", "TVR225", "doend with no do before it: a run passes over it, unless a loop "
+                                "that a goto left is still open"),
+      (11, "warning", "TVR224", NO_DOEND)], 0),
+    ("keywords split in two",
+     "begin program\nbeginprogram\ndisplay\nend display\nenddisplay\nend if\nendprogram\n",
+     [(1, "warning", "TVR229", '"begin program" is not beginprogram: the keyword is one word'),
+      (4, "warning", "TVR201", '"end display" does not end the display block of line 3: '
+                               "enddisplay is one word"),
+      (6, "warning", "TVR207", '"end if" does nothing: did you mean endif? The keyword is one '
+                               "word")], 0),
+    ("operands written on one line",
+     "beginprogram\nif\nvariable answer\nx\nequals\nvalue\n1\nendif\n#tool\n2\n"
+     "variable answer\nvariable\n\nendprogram\n",
+     [(3, "warning", "TVR203", 'operand kind "variable answer" means variable: the kinds are '
+                               "variable, return and value",
+       ["write variable alone, and the name on the next line"]),
+      (9, "warning", "TVR214", NO_TOOL),
+      (11, "warning", "TVR226", '"variable answer" is parameter 1 of the # line of line 9 as '
+                                "written: for a file's first line, the name goes on the line "
+                                "after variable or return"),
+      (13, "warning", "TVR227", 'the blank line after "variable" is the name: the run looks up '
+                                'the file ".var"')], 0),
+    ("a label one edit away", "beginprogram\ngoto\nstrat:\nstart:\nendprogram\n",
+     [(2, "error", "TVR114", 'LABEL "strat:" not found!', ['did you mean "start:"?'])], 1),
+    ("a label without its colon", "beginprogram\ngoto\nstart\nstart:\nendprogram\n",
+     [(2, "error", "TVR114", 'LABEL "start" not found!', ['did you mean "start:"?'])], 1),
 ]
 
 
@@ -254,6 +349,14 @@ def check_json(talvero):
     return failures
 
 
+PROGRAM_FILES = {"program file present": {"#tool": ("#!/bin/sh\n", 0o755)},
+                 "program file without its run bit": {"#tool": ("#!/bin/sh\n", 0o644)}}
+
+
+def notes_of(finding):
+    return finding[4] if len(finding) > 4 else []
+
+
 def summary(findings):
     e = sum(1 for f in findings if f[1] == "error")
     w = len(findings) - e
@@ -272,10 +375,10 @@ def check(talvero, script, args=(), env_extra=None, files=None):
     with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(script)
-        for name, content in (files or {}).items():
+        for name, (content, mode) in (files or {}).items():
             with open(os.path.join(work, name), "w") as f:
                 f.write(content)
-            os.chmod(os.path.join(work, name), 0o755)
+            os.chmod(os.path.join(work, name), mode)
         before = listing(work)
         env = dict(os.environ, LC_ALL="C.UTF-8")
         env.pop("TALVERO_CODEPAGE", None)
@@ -298,9 +401,11 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     failures = 0
     for name, script, findings, status in CASES:
-        files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None
+        files = PROGRAM_FILES.get(name)
         proc, unchanged = check(talvero, encode(script), ["T"], files=files)
-        want = "".join("T.TVR:%d: %s: %s [%s]\n" % (f[0], f[1], f[3], f[2]) for f in findings)
+        want = "".join("T.TVR:%d: %s: %s [%s]\n" % (f[0], f[1], f[3], f[2]) +
+                       "".join("T.TVR:%d: note: %s\n" % (f[0], n) for n in notes_of(f))
+                       for f in findings)
         want += summary(findings) + "\n"
         got = proc.stdout.decode("latin-1")
         problems = []
@@ -350,7 +455,7 @@ def check_runs_nothing(talvero):
               b"userinput\nu\nviewvariable\nmissing\n#mark\n0\nif\nvalue\n1\nequals\nvalue\n1\n"
               b"endif\nendprogram\n")
     mark = "#!/bin/sh\ntouch started\n"
-    proc, unchanged = check(talvero, script, ["T", "/keep"], files={"#mark": mark})
+    proc, unchanged = check(talvero, script, ["T", "/keep"], files={"#mark": (mark, 0o755)})
     if proc.stdout == b"0 errors, 0 warnings\n" and proc.returncode == 0 and unchanged:
         return 0
     print("FAIL runs nothing: %r, status %d, unchanged %s" % (proc.stdout, proc.returncode,
