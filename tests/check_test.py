@@ -346,7 +346,27 @@ def check_json(talvero):
         if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
             failures += 1
             print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
-    return failures
+    return failures + check_json_files(talvero)
+
+
+def check_json_files(talvero):
+    """Several names: one entry each, a note among the findings, an unreadable one, status 2."""
+    files = {"B.TVR": ("beginprogram\ngoto\nstrat:\nstart:\nendprogram\n", 0o644)}
+    proc, _ = check(talvero, b"beginprogram\nendprogram\n",
+                    ["--format", "json", "T", "B", "gone"], files=files)
+    try:
+        got = [(e["path"], e["readable"], e.get("summary"),
+                [(f["line"], f["code"], f["notes"]) for f in e["findings"]])
+               for e in json.loads(proc.stdout.decode("utf-8"))["files"]]
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    want = [("T.TVR", True, "0 errors, 0 warnings", []),
+            ("B.TVR", True, "1 error, 0 warnings", [(2, "TVR114", ['did you mean "start:"?'])]),
+            ("gone.TVR", False, None, [])]
+    if got == want and proc.returncode == 2 and proc.stderr == b"talvero: cannot read gone.TVR\n":
+        return 0
+    print("FAIL JSON of several files: status %d %r\n  %r" % (proc.returncode, proc.stderr, got))
+    return 1
 
 
 PROGRAM_FILES = {"program file present": {"#tool": ("#!/bin/sh\n", 0o755)},

@@ -36,9 +36,9 @@ SCRIPT = ("beginprogram\n"        # 0
 GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
              "after")
 class Server:
-    def __init__(self, talvero, cwd):
-        self.proc = subprocess.Popen([talvero, "--lsp"], cwd=cwd, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE)
+    def __init__(self, talvero, cwd, options=()):
+        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.next_id = 0
         self.notifications = []
 
@@ -87,6 +87,29 @@ def at(line, character=0):
 
 def span(line, start, end):
     return {"start": {"line": line, "character": start}, "end": {"line": line, "character": end}}
+
+
+def code_page(talvero, expect):
+    """With a code page the text is checked in its bytes: 130 characters of "\u00e9" are 130
+    bytes in code page 437, no long line; without one they are 260 bytes of UTF-8."""
+    text = "beginprogram\ndisplay\n" + "\u00e9" * 130 + "\nenddisplay\ngoto caf\u00e9\nendprogram\n"
+    long_line = (span(2, 0, 130), "TVR211")
+    goto = (span(4, 0, 9), "TVR208")
+    for options, want in (([], [long_line, goto]), (["--codepage", "437"], [goto])):
+        with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
+            server = Server(talvero, work, options)
+            server.request("initialize", {"processId": None, "capabilities": {}})
+            server.notify("textDocument/didOpen", {"textDocument": {
+                "uri": URI, "languageId": "talvero", "version": 1, "text": text}})
+            published = server.diagnostics()["diagnostics"]
+            expect("diagnostics %s" % options, [(d["range"], d["code"]) for d in published],
+                   want)
+            expect("message %s" % options, any("caf\u00e9" in d["message"] for d in published),
+                   True)
+            server.request("shutdown", None)
+            server.notify("exit", None)
+            server.proc.stdin.close()
+            server.proc.wait(timeout=10)
 
 
 def main():
@@ -151,6 +174,7 @@ def main():
         server.proc.stdin.close()
         expect("exit status", server.proc.wait(timeout=10), 0)
         expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
+    code_page(talvero, expect)
     for f in failures:
         print("FAIL " + f)
     print("%d failed" % len(failures))
