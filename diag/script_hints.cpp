@@ -201,7 +201,7 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
     const int index = announced_ - s.parameters_left;
     const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
                              " of the # line of line " + std::to_string(s.command_line);
-    if (command_of(r.lowered) != Command::none) {
+    if (command_of(r.lowered.view()) != Command::none) {
         findings.add(r.line, false,
                      what + ", not a command: the count line asks for " +
                          std::to_string(announced_) + " parameters");

@@ -1,45 +1,52 @@
-// Keywords: the language's words in the order a script meets them, each with its summary.
+// Keywords: the commands' summaries from the language table, and the words of their lines.
 #include "lsp/keywords.h"
+
+#include <vector>
+
+#include "core/commands.h"
 
 namespace {
 
-constexpr KeywordHelp keywords[] = {
-    {"beginprogram", "the program body begins after this line"},
-    {"endprogram", "ends the run"},
-    {"exitprogram", "ends the run"},
-    {"display", "shows the lines after it, up to enddisplay"},
-    {"enddisplay", "ends a display block (lower case only)"},
-    {"commentary", "a comment block, up to endcommentary"},
-    {"endcommentary", "ends a comment block"},
-    {"newscreen", "clears the screen"},
-    {"goto", "jumps to the first line equal to the next line, searched from beginprogram"},
-    {"do", "repeats the lines up to doend; the count is on the next line"},
-    {"doend", "ends a pass of the innermost open loop"},
-    {"if", "compares two operands (next five lines); skips to the first endif when it fails"},
-    {"endif", "where the skip of a failed if ends"},
-    {"variable", "defines a variable: its name, then its lines up to endvariable"},
-    {"endvariable", "ends a variable block (lower case only)"},
-    {"userinput", "reads a variable, named on the next line, from the keyboard"},
-    {"viewvariable", "shows a variable, named on the next line, page by page"},
-    {"showreturns", "shows a return file, named on the next line, page by page"},
-    {"return", "an operand or parameter: the return file named on the next line"},
-    {"value", "an operand: the literal on the next line"},
-    {"does not equal", "comparison: the two files differ"},
-    {"is more than", "comparison: the first number is greater"},
-    {"is less than", "comparison: the first number is smaller"},
-    {"equals", "comparison: the two files are identical (any other text means this too)"},
+// The words that are no command of the chain: the program's start, the end lines of blocks,
+// the operand kinds and the comparisons.
+constexpr KeywordHelp other_words[] = {
+    {keyword::beginprogram, "the program body begins after this line"},
+    {keyword::enddisplay, "ends a display block (lower case only)"},
+    {keyword::endcommentary, "ends a comment block"},
+    {keyword::endif, "where the skip of a failed if ends"},
+    {keyword::endvariable, "ends a variable block (lower case only)"},
+    {keyword::return_file, "an operand or parameter: the return file named on the next line"},
+    {keyword::value, "an operand: the literal on the next line"},
+    {keyword::equals, "comparison: the two files are identical (any other text means this too)"},
+    {keyword::does_not_equal, "comparison: the two files differ"},
+    {keyword::is_more_than, "comparison: the first number is greater"},
+    {keyword::is_less_than, "comparison: the first number is smaller"},
 };
+
+std::vector<KeywordHelp> all_keywords() {
+    std::vector<KeywordHelp> all;
+    for (const CommandRule& rule : chain) {
+        for (std::string_view word : {rule.keyword, rule.also}) {
+            if (!word.empty()) all.push_back({word, rule.summary});
+        }
+    }
+    for (const KeywordHelp& k : other_words) all.push_back(k);
+    return all;
+}
 
 }  // namespace
 
 const KeywordHelp* keyword_help(int& count) {
-    count = static_cast<int>(sizeof keywords / sizeof keywords[0]);
-    return keywords;
+    static const std::vector<KeywordHelp> all = all_keywords();
+    count = static_cast<int>(all.size());
+    return all.data();
 }
 
 std::string_view keyword_summary(std::string_view lowered) {
-    for (const KeywordHelp& k : keywords) {
-        if (k.keyword == lowered) return k.summary;
+    int count = 0;
+    const KeywordHelp* all = keyword_help(count);
+    for (int i = 0; i < count; ++i) {
+        if (all[i].keyword == lowered) return all[i].summary;
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // Standard output of a run on POSIX: one buffer over file descriptor 1.
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -42,7 +43,11 @@ void StandardOutput::flush() {
 
 void StandardOutput::meet_early_error() {
     plain_used = 0;
-    if (early_error != 0 && error == 0) error = early_error;
+    if (early_error == 0) return;
+    // A reader that was gone at the early write: a plain run's write meets it here, and the
+    // signal that write would raise ends the run here, as it would.
+    if (early_error == EPIPE) raise(SIGPIPE);
+    if (error == 0) error = early_error;
     early_error = 0;
 }
 
@@ -101,7 +106,17 @@ void output_flush() {
 void output_flush_early() {
     StandardOutput& out = standard_output();
     if (out.error != 0 || out.early_error != 0 || out.used == 0) return;
+    // SIGPIPE is held back: the write fails with EPIPE instead, and the signal is taken off.
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_signal, &before);
     out.write_shown(out.buffer, out.used);
+    if (out.error == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     out.used = 0;
     std::swap(out.error, out.early_error);  // met where a plain run meets it
 }

@@ -12,32 +12,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // Runs a test inside a new temporary directory, the current directory of its values.
-class StoreTest : public testing::Test {
+class StoreTest : public TempDirTest {
   protected:
-    void SetUp() override {
-        char dir_template[] = "/tmp/talvero-store-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static std::string contents(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static void put(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
     void check_variants_written_by_others();
     static size_t open_descriptors() {
         size_t n = 0;
@@ -50,7 +33,6 @@ class StoreTest : public testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir_, old_;
     VariableStore store_;
 };
 
@@ -109,8 +91,8 @@ TEST_F(StoreTest, NamesReachingAnotherDirectoryAreRefused) {
     ValueWriter w = store_.create_value("sub/x.var");
     w.write_line("overwrite");
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"sub/x.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"sub/x.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(contents("sub/x.var"), "secret\n");
 }
 
@@ -120,8 +102,8 @@ TEST_F(StoreTest, DirectoryInTheWayIsAWriteError) {
     ValueWriter w = store_.create_value("total.var");
     w.write_line("x");
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
 }
 
@@ -142,10 +124,11 @@ TEST_F(StoreTest, FailedWriteClosesItsDescriptor) {
         for (int i = 0; i < 100; ++i) w.write_line("a line longer than the limit allows in all");
         EXPECT_FALSE(w.close());
         EXPECT_EQ(open_descriptors(), before);  // before the writer goes, close() closed it
+        EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"big.var\"!\n");
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR WRITING VARIABLE FILE \"big.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(listing(), std::vector<std::string>{"small.var"});
 }
 
@@ -155,10 +138,10 @@ TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
     testing::internal::CaptureStdout();
     ValueWriter w = store_.create_value("total.var");
     EXPECT_FALSE(w.created());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     w.write_line("new");
-    EXPECT_FALSE(w.close());  // reported once, at the creation
+    EXPECT_FALSE(w.close());
     EXPECT_EQ(contents("total.var"), "old\r\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
 }
