@@ -10,7 +10,6 @@ WalkState reading_commands(const WalkState& linear) {
     s.command = Command::none;
     s.skip_open = false;
     s.constant = false;
-    s.unreached = false;
     s.too_many_parameters = false;
     s.parameters_left = 0;
     return s;

@@ -83,6 +83,11 @@ def run_one(args):
     }
     for _, message in script.decided:
         figures["decided: " + message] = 1
+    for problem in problems:
+        kind = ("error where no run reaches" if "no run reaches" in problem
+                else "error where the run went on" if "without failing" in problem
+                else "decided failure missed")
+        figures["problem: " + kind] = figures.get("problem: " + kind, 0) + 1
     for name in script.constructs:
         figures["construct: " + name] = 1
     return seed, "ok", problems, figures
