@@ -31,13 +31,18 @@ std::string_view block_name(Part part) {
 }  // namespace
 
 std::string_view split_keyword(std::string_view lowered) {
-    if (lowered.find_first_of(" \t") == std::string_view::npos) return {};
-    std::string joined;
+    // A keyword is at most 13 letters; two or three blanks may split it.
+    constexpr size_t longest = 16;
+    if (lowered.size() > longest || lowered.find_first_of(" \t") == std::string_view::npos) {
+        return {};
+    }
+    char joined[longest];
+    size_t n = 0;
     for (char c : lowered) {
-        if (c != ' ' && c != '\t') joined += c;
+        if (c != ' ' && c != '\t') joined[n++] = c;
     }
     for (std::string_view k : one_word_keywords) {
-        if (joined == k) return k;
+        if (std::string_view(joined, n) == k) return k;
     }
     return {};
 }
