@@ -231,7 +231,15 @@ class Generator:
         if choice < 0.12:
             self.display()
         elif choice < 0.17:
-            self.emit("commentary", *self.text_lines(r.randint(0, 2)), "endcommentary")
+            text = self.text_lines(r.randint(0, 2))
+            if self.pending and r.random() < 0.2:
+                # A jump into the comment block: its lines run as commands.
+                text.insert(r.randint(0, len(text)), self.pending.pop())
+                text.append(r.choice(["newscreen", "dispaly", "display"]))
+                if text[-1] == "display":
+                    text.append("enddisplay")
+                self.constructs.add("goto into a comment block")
+            self.emit("commentary", *text, "endcommentary")
         elif choice < 0.27:
             name = r.choice(["answer", "count", "name", "Flag", "answer12345"])
             values = [r.choice(LITERALS + WORDS) for _ in range(r.randint(1, 3))]
@@ -289,11 +297,19 @@ class Generator:
         r = self.r
         if r.random() < 0.3:
             first, second = ("value", r.choice(LITERALS)), ("value", r.choice(LITERALS))
+        elif self.variables and r.random() < 0.7:
+            # A variable the script wrote before: more runs go on past the condition.
+            first, second = ("variable", r.choice(self.variables)), ("value", r.choice(LITERALS))
         else:
             first = (r.choice(["variable", "return"]), r.choice(["answer", "result", "count"]))
             second = ("value", r.choice(LITERALS))
         comparison = r.choice(["equals", "does not equal", "is more than", "is less than"])
         self.emit("if", first[0], first[1], comparison, second[0], second[1])
+        if r.random() < 0.1:
+            # A text line endif ends a failed condition's skip inside the block.
+            self.emit("display", "EndIf", r.choice(["dispaly", "newscreen", "hello"]),
+                      "enddisplay")
+            self.constructs.add("endif as text")
         self.body(depth + 1, in_loop, r.randint(0, 3))
         if r.random() < 0.92:
             self.emit("endif")
@@ -357,6 +373,17 @@ class Generator:
             self.constructs.add("nested loops")
         return guarded
 
+    def jump_back_once(self):
+        """A goto back to a label before it, taken once: a flag variable guards it."""
+        r = self.r
+        flag, top = "once%d" % self.labels, self.label()
+        self.emit("variable", flag, "0", "endvariable", top)
+        for _ in range(r.randint(0, 2)):
+            self.statement(1, True)  # no goto or label of its own in the stretch
+        self.emit("if", "variable", flag, "is less than", "value", "1",
+                  "variable", flag, "1", "endvariable", "goto", top, "endif")
+        self.constructs.add("jump back once")
+
     def script(self):
         r = self.r
         for _ in range(r.randint(0, 2)):
@@ -364,6 +391,8 @@ class Generator:
         self.emit("beginprogram")
         for _ in range(r.randint(1, 10)):
             self.statement(0, False)
+            if r.random() < 0.05:
+                self.jump_back_once()
             if r.random() < 0.04:
                 guarded = self.too_many_loops()
                 if not guarded:
