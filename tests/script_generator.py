@@ -41,7 +41,7 @@ class Script:
     def __init__(self, lines, stdin, programs, reachable, decided, constructs):
         self.lines = lines
         self.stdin = stdin
-        self.programs = programs
+        self.programs = programs      # files of the run's directory: programs, value files
         self.reachable = reachable    # 1-based lines some run reads as a command line
         self.decided = decided        # (line, message) every run that reaches the line fails
         self.constructs = constructs  # names of the traps written, for the figures
@@ -428,6 +428,11 @@ def generate(seed):
     stdin = "".join(random.Random(seed + 1).choice(["yes", "no", "Yes", "5", ""]) + "\n"
                     for _ in range(200))
     programs = {"#greet": "#!/bin/sh\necho \"$1\" > result.ret\n"}
+    # Most runs find the value files their conditions name; some find none.
+    if random.Random(seed + 2).random() < 0.8:
+        for name, text in (("answer", "yes"), ("count", "3"), ("result", "5")):
+            programs[name + ".var"] = text + "\n"
+            programs[name + ".ret"] = text + "\n"
     return Script(lines, stdin, programs, reachable, decided, g.constructs)
 
 
