@@ -10,6 +10,7 @@
 #include "cmd/suggestion.h"
 #include "core/script_lookup.h"
 #include "core/version.h"
+#include "diag/finding_codes.h"
 #include "platform/executable.h"
 #include "platform/files.h"
 
@@ -79,6 +80,21 @@ void refuse(CommandLine& cl, std::string message) {
     cl.message = std::move(message);
 }
 
+// The finding codes of --ignore, separated by commas, in any letter case.
+void take_codes(std::string_view list, CommandLine& cl) {
+    if (list.empty()) refuse(cl, "talvero: option '--ignore' needs a finding code (e.g. TVR204)\n");
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        std::string code(list.substr(at, comma - at));
+        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!is_finding_code(code)) {
+            refuse(cl, "talvero: option '--ignore': no finding has the code '" + code + "'\n");
+        }
+        cl.options.check_ignore.push_back(code);
+        at = comma + 1;
+    }
+}
+
 // Takes one option at argv[i]; false when argv[i] is no option, so it is the script's name.
 bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
     std::string_view arg = argv[i];
@@ -105,15 +121,7 @@ bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
         cl.options.check_json = value == "json";
     } else if (arg == "--ignore" || option_with_value(arg, "--ignore", value)) {
         if (arg == "--ignore" && i + 1 < argc) value = argv[++i];
-        for (size_t at = 0; at <= value.size() && !value.empty();) {
-            size_t comma = std::min(value.find(',', at), value.size());
-            std::string code(value.substr(at, comma - at));
-            for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            cl.options.check_ignore.push_back(code);
-            at = comma + 1;
-        }
-        if (value.empty())
-            refuse(cl, "talvero: option '--ignore' needs a finding code (e.g. TVR204)\n");
+        take_codes(value, cl);
     } else if (arg == "--codepage") {
         if (i + 1 >= argc) {
             refuse(cl, needs_codepage);

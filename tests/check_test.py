@@ -320,6 +320,14 @@ def check_forms(talvero):
             failures += 1
             print("FAIL %s: status %d\n--- expected\n%s--- got\n%s" % (
                 name, proc.returncode, want, proc.stdout.decode("latin-1")))
+    for options, message in ((["--ignore", "TVR999"], b"no finding has the code 'TVR999'"),
+                             (["--ignore="], b"needs a finding code"),
+                             (["--format", "xml"], b"takes json or text")):
+        proc, _ = check(talvero, b"beginprogram\nendprogram\n", options + ["T"])
+        if proc.returncode != 2 or proc.stdout or message not in proc.stderr:
+            failures += 1
+            print("FAIL refused %s: %d %r %r" % (options, proc.returncode, proc.stdout,
+                                                 proc.stderr))
     return failures + check_json(talvero)
 
 
