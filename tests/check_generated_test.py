@@ -40,18 +40,21 @@ def run_one(args):
         env.pop("TALVERO_CODEPAGE", None)
         check = subprocess.run([talvero, "--check", "T"], cwd=work, env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        # A jump back that the text did not mean (a goto in a block that a skip ends in) may
+        # loop for ever: such a run is stopped, and its trace so far still counts.
         try:
             run = subprocess.run([talvero, "--no-clear", "--trace", "T"], cwd=work, env=env,
-                                 input=script.stdin.encode(), capture_output=True, timeout=20)
-        except subprocess.TimeoutExpired:
-            return seed, "timeout", [], {}
+                                 input=script.stdin.encode(), capture_output=True, timeout=10)
+            status, stderr = run.returncode, run.stderr
+        except subprocess.TimeoutExpired as stopped:
+            status, stderr = "stopped", stopped.stderr or b""
     findings = []
     for line in check.stdout.decode("latin-1").splitlines():
         m = FINDING.match(line)
         if m:
             findings.append((int(m.group(1)), m.group(2), m.group(3)))
     executed, failed_at, failure, trace_lines = set(), None, None, 0
-    for line in run.stderr.decode("latin-1").splitlines():
+    for line in stderr.decode("latin-1").splitlines():
         m = TRACE.match(line)
         if not m:
             continue
@@ -75,11 +78,11 @@ def run_one(args):
         if (line, "error", message) not in findings:
             problems.append("no error %r at line %d" % (message, line))
     figures = {
-        "status %d" % run.returncode: 1,
+        "status %s" % status: 1,
         "trace lines": trace_lines,
         "error findings": len(errors),
         "warning findings": len(findings) - len(errors),
-        "clean runs with an error finding": int(run.returncode == 0 and bool(errors)),
+        "clean runs with an error finding": int(status == 0 and bool(errors)),
     }
     for _, message in script.decided:
         figures["decided: " + message] = 1
