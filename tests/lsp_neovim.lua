@@ -3,13 +3,20 @@
 local out = assert(io.open(os.getenv("TALVERO_OUT"), "w"))
 local function say(...) out:write(table.concat({ ... }, " "), "\n") end
 
-local client_id = vim.lsp.start_client({
-  name = "talvero",
-  cmd = { os.getenv("TALVERO"), "--lsp" },
-  root_dir = vim.fn.getcwd(),
-})
+-- With TALVERO_SNIPPET the editor setup of misc/nvim has started the server already.
 local buf = vim.api.nvim_get_current_buf()
-vim.lsp.buf_attach_client(buf, client_id)
+local client_id
+if os.getenv("TALVERO_SNIPPET") then
+  vim.wait(10000, function() return #vim.lsp.buf_get_clients(buf) > 0 end, 20)
+  for id, _ in pairs(vim.lsp.buf_get_clients(buf)) do client_id = id end
+else
+  client_id = vim.lsp.start_client({
+    name = "talvero",
+    cmd = { os.getenv("TALVERO"), "--lsp" },
+    root_dir = vim.fn.getcwd(),
+  })
+  vim.lsp.buf_attach_client(buf, client_id)
+end
 
 local got = vim.wait(10000, function() return #vim.diagnostic.get(buf) > 0 end, 20)
 say("diagnostics", tostring(got))
