@@ -164,9 +164,13 @@ void Checker::start_program() {
     gotos_.open(path_.c_str(), walker_.program_start(), walker_.state());
     check_off_frame();
     findings_.put_aside(true);
-    auto pairs = std::make_unique<ScriptWalker>();  // a walker is large: off the stack
-    if (pairs->open(path_.c_str())) {
-        check_loop_pairs(*pairs, walker_.program_start(), walker_.state(), reach_, findings_);
+    for (int64_t line : reach_.stray_doends()) {
+        warn(line,
+             "doend with no do before it: a run passes over it, unless a loop that a goto "
+             "left is still open");
+    }
+    for (int64_t line : reach_.unpaired_dos()) {
+        warn(line, "no doend after this do: its body runs once, and the loop stays open");
     }
     findings_.put_aside(false);
 }

@@ -27,7 +27,8 @@ bool Reach::run(const std::string& path) {
     if (walker_.state().expect == Part::preamble) return true;  // nothing runs
     const WalkState start = walker_.state();
     gotos_.open(path.c_str(), walker_.program_start(), start);
-    add_entry(walker_.program_start(), start);
+    entries_seen_.emplace(walker_.program_start(), true);
+    walk_whole(walker_.program_start(), start);
     while (!work_.empty() || !off_work_.empty()) {
         if (!work_.empty()) {
             OffFrameEntry e = work_.back();
@@ -78,10 +79,68 @@ void Reach::walk(int64_t pos, const WalkState& state) {
     }
 }
 
+// The whole linear reading once, from the program start: what it reaches going on from the
+// start and from each entry further on, and how its do and doend lines pair.
+void Reach::walk_whole(int64_t pos, const WalkState& state) {
+    walker_.restart(pos, state);
+    whole_pos_ = pos;
+    bool live = true;
+    int64_t from = -1;
+    int64_t do_key = 0;
+    std::vector<std::pair<int64_t, int64_t>> open;  // do lines and keys, innermost last
+    WalkRead r;
+    while (walker_.next(r)) {
+        const int64_t after = walker_.position();
+        if (r.new_command) {
+            const Command command = walker_.state().command;
+            if (live) {
+                if (from < 0) from = after;
+                stretches_[from].to = after;
+            }
+            if (command == Command::do_loop) do_key = after;
+            if (command == Command::doend) {
+                if (open.empty()) {
+                    stray_doends_.emplace_back(r.line, after);
+                } else {
+                    open.pop_back();
+                }
+            }
+            if (live && command == Command::end) live = false;
+        } else if (r.part == Part::do_count && !r.blank) {
+            open.emplace_back(walker_.state().command_line, do_key);
+        } else if (live && r.part == Part::goto_target && !r.blank) {
+            add_landing(r.lowered);
+            live = false;
+        }
+        if (live && r.opens_skip) {
+            add_skip_end(walker_.position(), walker_.state(), true, 0, walker_.state());
+        }
+        whole_pos_ = after;
+        if (!live && pending_.erase(after) > 0) {
+            live = true;
+            from = -1;
+        }
+    }
+    whole_pos_ = -1;
+    pending_.clear();
+    open_dos_ = std::move(open);
+}
+
+std::vector<int64_t> Reach::reached_lines(
+    const std::vector<std::pair<int64_t, int64_t>>& lines) const {
+    std::vector<int64_t> found;
+    for (auto [line, key] : lines) {
+        if (covered(key)) found.push_back(line);
+    }
+    return found;
+}
+
 void Reach::add_entry(int64_t pos, const WalkState& linear) {
     const bool on_frame = linear.expect == Part::command;
     if (!entries_seen_.emplace(pos, on_frame).second) return;
-    if (on_frame) {
+    if (on_frame && whole_pos_ >= 0 && pos > whole_pos_) {
+        pending_.insert(pos);  // the whole reading goes on from there when it gets there
+    } else if (on_frame) {
         work_.push_back({pos, linear});
     } else {
         off_work_.push_back({pos, linear});

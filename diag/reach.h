@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class Reach {
   public:
     bool run(const std::string& path);
     bool reached(int64_t key) const;
+    // The do lines a run reads that no doend follows in the text, and the doend lines a run
+    // reads with no do before them, in line order.
+    std::vector<int64_t> unpaired_dos() const { return reached_lines(open_dos_); }
+    std::vector<int64_t> stray_doends() const { return reached_lines(stray_doends_); }
     const std::vector<OffFrameEntry>& off_frame() const { return off_frame_; }
 
     // Reads from an off-frame entry as a run does, each read to visit, until the reading
@@ -44,6 +49,8 @@ class Reach {
         int64_t to = 0;  // the key of its last command
     };
     void walk(int64_t pos, const WalkState& state);
+    void walk_whole(int64_t pos, const WalkState& state);
+    std::vector<int64_t> reached_lines(const std::vector<std::pair<int64_t, int64_t>>& lines) const;
     void add_entry(int64_t pos, const WalkState& linear);
     // The skip of the if whose last line ends at pos, read in state: the linear reading's
     // state when linear, else the linear reading is at linear_pos in linear_state, before.
@@ -63,6 +70,12 @@ class Reach {
     std::vector<OffFrameEntry> off_work_;
     std::vector<OffFrameEntry> off_frame_;
     std::map<int64_t, bool> entries_seen_;  // by position: on the linear reading or not
+    // While the whole reading runs: where it stands, and the entries ahead of it that it
+    // takes up when it gets there.
+    int64_t whole_pos_ = -1;
+    std::set<int64_t> pending_;
+    std::vector<std::pair<int64_t, int64_t>> open_dos_;      // line, key
+    std::vector<std::pair<int64_t, int64_t>> stray_doends_;  // line, key
     // The last skip searched: from where, and its end (pos < 0: none up to the end).
     int64_t skip_from_ = -1;
     int64_t skip_end_ = -1;

@@ -231,30 +231,3 @@ void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findi
                      std::to_string(first->second.second) + ") are one file, " + file +
                      ": only the first 8 characters of a name count");
 }
-
-void check_loop_pairs(ScriptWalker& walker, int64_t start, const WalkState& state,
-                      const Reach& reach, Findings& findings) {
-    walker.restart(start, state);
-    std::vector<std::pair<int64_t, bool>> open;  // do lines, and whether a run reads them
-    bool reached = true;
-    WalkRead r;
-    while (walker.next(r)) {
-        if (r.new_command) reached = reach.reached(walker.position());
-        if (r.part == Part::do_count && !r.blank) {
-            open.emplace_back(walker.state().command_line, reached);
-        } else if (r.new_command && walker.state().command == Command::doend) {
-            if (!open.empty()) {
-                open.pop_back();
-            } else if (reached) {
-                findings.add(r.line, false,
-                             "doend with no do before it: a run passes over it, unless a loop "
-                             "that a goto left is still open");
-            }
-        }
-    }
-    for (auto [line, was_reached] : open) {
-        if (!was_reached) continue;
-        findings.add(line, false,
-                     "no doend after this do: its body runs once, and the loop stays open");
-    }
-}

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "diag/findings.h"
-#include "diag/reach.h"
 #include "diag/script_walker.h"
 
 // Takes the reads of the linear reading that a run reaches, each with the walk's state
@@ -41,11 +40,6 @@ class ScriptHints {
     std::map<std::string, std::pair<std::string, int64_t>> files_;  // by file name
     std::vector<std::pair<int64_t, bool>> open_dos_;                // line, reached
 };
-
-// The do lines that a run reads with no doend after them in the text, and the doend lines
-// with no do before them, from the program start (start, in state).
-void check_loop_pairs(ScriptWalker& walker, int64_t start, const WalkState& state,
-                      const Reach& reach, Findings& findings);
 
 // The keyword a lowered line is once its blanks are dropped ("end if" is endif); empty when
 // the line has no blank or is no keyword so.
