@@ -86,28 +86,16 @@ void Reach::walk_whole(int64_t pos, const WalkState& state) {
     whole_pos_ = pos;
     bool live = true;
     int64_t from = -1;
-    int64_t do_key = 0;
-    std::vector<std::pair<int64_t, int64_t>> open;  // do lines and keys, innermost last
     WalkRead r;
     while (walker_.next(r)) {
         const int64_t after = walker_.position();
+        pair_loops(r, after);
         if (r.new_command) {
-            const Command command = walker_.state().command;
             if (live) {
                 if (from < 0) from = after;
                 stretches_[from].to = after;
             }
-            if (command == Command::do_loop) do_key = after;
-            if (command == Command::doend) {
-                if (open.empty()) {
-                    stray_doends_.emplace_back(r.line, after);
-                } else {
-                    open.pop_back();
-                }
-            }
-            if (live && command == Command::end) live = false;
-        } else if (r.part == Part::do_count && !r.blank) {
-            open.emplace_back(walker_.state().command_line, do_key);
+            if (live && walker_.state().command == Command::end) live = false;
         } else if (live && r.part == Part::goto_target && !r.blank) {
             add_landing(r.lowered);
             live = false;
@@ -123,7 +111,21 @@ void Reach::walk_whole(int64_t pos, const WalkState& state) {
     }
     whole_pos_ = -1;
     pending_.clear();
-    open_dos_ = std::move(open);
+}
+
+// The text's pairs: a doend closes the innermost do before it.
+void Reach::pair_loops(const WalkRead& r, int64_t after) {
+    if (r.part == Part::do_count && !r.blank) {
+        open_dos_.emplace_back(walker_.state().command_line, do_key_);
+    } else if (r.new_command && walker_.state().command == Command::do_loop) {
+        do_key_ = after;
+    } else if (r.new_command && walker_.state().command == Command::doend) {
+        if (open_dos_.empty()) {
+            stray_doends_.emplace_back(r.line, after);
+        } else {
+            open_dos_.pop_back();
+        }
+    }
 }
 
 std::vector<int64_t> Reach::reached_lines(

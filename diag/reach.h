@@ -50,6 +50,7 @@ class Reach {
     };
     void walk(int64_t pos, const WalkState& state);
     void walk_whole(int64_t pos, const WalkState& state);
+    void pair_loops(const WalkRead& r, int64_t after);
     std::vector<int64_t> reached_lines(const std::vector<std::pair<int64_t, int64_t>>& lines) const;
     void add_entry(int64_t pos, const WalkState& linear);
     // The skip of the if whose last line ends at pos, read in state: the linear reading's
@@ -74,7 +75,8 @@ class Reach {
     // takes up when it gets there.
     int64_t whole_pos_ = -1;
     std::set<int64_t> pending_;
-    std::vector<std::pair<int64_t, int64_t>> open_dos_;      // line, key
+    int64_t do_key_ = 0;                                     // of the last do line
+    std::vector<std::pair<int64_t, int64_t>> open_dos_;      // line, key; innermost last
     std::vector<std::pair<int64_t, int64_t>> stray_doends_;  // line, key
     // The last skip searched: from where, and its end (pos < 0: none up to the end).
     int64_t skip_from_ = -1;

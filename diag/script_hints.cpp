@@ -49,21 +49,9 @@ std::string_view split_keyword(std::string_view lowered) {
 
 void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Findings& findings) {
     if (r.new_command) {
-        command_ = std::string(r.lowered.view());
-        if (s.command == Command::label) {
-            auto [first, added] = labels_.emplace(command_, r.line);
-            if (!added && reached) {
-                findings.add(
-                    r.line, false,
-                    "label " + quoted(command_) + " is also line " + std::to_string(first->second) +
-                        ": every goto to it reaches line " + std::to_string(first->second));
-            }
-        }
-        if (reached) take_command(r, s, findings);
+        take_command(r, s, reached, findings);
         return;
     }
-    if (r.part == Part::do_count && !r.blank && !reached)
-        open_dos_.emplace_back(s.command_line, false);
     if (!reached || r.blank) {
         if (reached && r.part == Part::selector_name) take_parameter(r, s, findings);
         return;
@@ -122,7 +110,20 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
     }
 }
 
-void ScriptHints::take_command(const WalkRead& r, const WalkState& s, Findings& findings) {
+// Every label line counts, reached or not: a goto's search finds the first.
+void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reached,
+                               Findings& findings) {
+    command_ = std::string(r.lowered.view());
+    if (s.command == Command::label) {
+        auto [first, added] = labels_.emplace(command_, r.line);
+        if (!added && reached) {
+            findings.add(r.line, false,
+                         "label " + quoted(command_) + " is also line " +
+                             std::to_string(first->second) + ": every goto to it reaches line " +
+                             std::to_string(first->second));
+        }
+    }
+    if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
         if (find_case_path(command_, found) && !file_runnable(found)) {

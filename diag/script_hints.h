@@ -27,7 +27,7 @@ class ScriptHints {
         std::string text;       // a literal as written, letter case kept
         int64_t line = 0;
     };
-    void take_command(const WalkRead& r, const WalkState& s, Findings& findings);
+    void take_command(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
     void take_condition(const WalkRead& r, Findings& findings);
     void take_parameter(const WalkRead& r, const WalkState& s, Findings& findings);
     void take_name(const WalkRead& r, std::string_view extension, Findings& findings);
@@ -38,7 +38,6 @@ class ScriptHints {
     int16_t announced_ = 0;
     std::map<std::string, int64_t> labels_;
     std::map<std::string, std::pair<std::string, int64_t>> files_;  // by file name
-    std::vector<std::pair<int64_t, bool>> open_dos_;                // line, reached
 };
 
 // The keyword a lowered line is once its blanks are dropped ("end if" is endif); empty when
