@@ -142,6 +142,7 @@ bool Checker::run() {
 // Its findings are put aside, to go out in line order with the others.
 void Checker::check_off_frame() {
     findings_.put_aside(true);
+    reach_.forget_followed();
     for (const OffFrameEntry& entry : reach_.off_frame()) {
         bool any = false;
         Reach::Followed end = reach_.follow(entry, [&](const WalkRead& r, ScriptWalker& at) {

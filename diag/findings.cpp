@@ -7,7 +7,6 @@
 
 void Findings::put(Finding& f) {
     put_aside_before(f.line);
-    if (!put_.emplace(f.line, f.message).second) return;
     if (f.code.empty()) f.code = finding_code(f.error, f.message);
     if (silenced(f)) {
         ++silenced_;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,8 +75,6 @@ class Findings {
     FindingSink& sink_;
     bool aside_mode_ = false;
     std::vector<Finding> aside_;  // in line order
-    // What went out, so that a line two readings take alike is reported once.
-    std::set<std::pair<int64_t, std::string>> put_;
     bool holding_ = false;
     std::vector<Finding> held_;
     std::vector<std::string> everywhere_;

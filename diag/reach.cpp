@@ -211,6 +211,8 @@ Reach::Followed Reach::follow(const OffFrameEntry& entry, const Visit& visit) {
             if (linear_pos == key && linear_command) {
                 return {{linear_before, linear_state}, false, {}};
             }
+            // Another reading off the linear one went on from this command line already.
+            if (!followed_.insert(key).second) return {{-1, {}}, false, {}};
         }
         visit(r, off_);
         if (r.new_command && off_.state().command == Command::end) return {{-1, {}}, false, {}};

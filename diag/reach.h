@@ -42,7 +42,10 @@ class Reach {
         bool at_end = false;  // the script ended first, in this state
         WalkState state;
     };
+    // A reading stops at a command line that an earlier follow() read as a command; forget()
+    // starts afresh, for another pass over the entries.
     Followed follow(const OffFrameEntry& entry, const Visit& visit);
+    void forget_followed() { followed_.clear(); }
 
   private:
     struct Stretch {
@@ -75,7 +78,8 @@ class Reach {
     // takes up when it gets there.
     int64_t whole_pos_ = -1;
     std::set<int64_t> pending_;
-    int64_t do_key_ = 0;                                     // of the last do line
+    std::set<int64_t> followed_;  // keys of the command lines read off the linear reading
+    int64_t do_key_ = 0;          // of the last do line
     std::vector<std::pair<int64_t, int64_t>> open_dos_;      // line, key; innermost last
     std::vector<std::pair<int64_t, int64_t>> stray_doends_;  // line, key
     // The last skip searched: from where, and its end (pos < 0: none up to the end).

@@ -213,6 +213,14 @@ CASES = [
      [(2, "warning", "TVR209", 'goto target "note:" is line 5, inside the comment block of line '
                                "4: the rest of the block runs as commands"),
       (6, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    ("two gotos into one block: its lines are checked once",
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\ngoto\na:\nendif\ngoto\nb:\ndisplay\na:\n"
+     "b:\ndispaly\nenddisplay\nendprogram\n",
+     [(8, "warning", "TVR209", 'goto target "a:" is line 14, inside the display block of line 13: '
+                               "the rest of the block runs as commands"),
+      (11, "warning", "TVR209", 'goto target "b:" is line 15, inside the display block of line '
+                                "13: the rest of the block runs as commands"),
+      (16, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
     # A loop of jumps back over a do opens one more loop each pass.
     ("jumps back over a do", "beginprogram\nagain:\ndo\n1\ngoto\nagain:\n",
      [(3, "warning", "TVR224", NO_DOEND),
