@@ -28,17 +28,28 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
 
 void ScriptReader::open(const char* path, std::string_view shown_name) {
     close();
-    handle_ = file_open_read(path);
+    start(file_open_read(path), false, shown_name.empty() ? std::string_view(path) : shown_name);
+}
+
+void ScriptReader::open_shared(int handle) {
+    close();
+    start(handle, true, {});
+}
+
+void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
+    handle_ = handle;
+    shared_ = shared;
     failed_ = handle_ < 0;
     read_error_ = false;
-    shown_name_ = shown_name.empty() ? std::string_view(path) : shown_name;
+    shown_name_ = shown_name;
     line_start_ = 0;
     empty_buffer(0);
 }
 
 void ScriptReader::close() {
-    if (handle_ >= 0) file_close(handle_);
+    if (handle_ >= 0 && !shared_) file_close(handle_);
     handle_ = -1;
+    shared_ = false;
 }
 
 void ScriptReader::empty_buffer(int64_t start) {
@@ -53,7 +64,8 @@ void ScriptReader::empty_buffer(int64_t start) {
 bool ScriptReader::refill() {
     if (handle_ < 0 || at_end_) return false;
     int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
-    long n = file_read(handle_, block_.get(), capacity_);
+    long n = shared_ ? file_read_at(handle_, block_.get(), capacity_, next_start)
+                     : file_read(handle_, block_.get(), capacity_);
     empty_buffer(next_start);
     if (n < 0) {
         read_error_ = true;
@@ -193,7 +205,7 @@ void ScriptReader::seek(int64_t pos) {
         block_pos_ = static_cast<size_t>(pos - block_start_);
         return;
     }
-    if (!file_seek(handle_, pos)) {
+    if (!shared_ && !file_seek(handle_, pos)) {
         failed_ = true;
         return;
     }
@@ -202,8 +214,9 @@ void ScriptReader::seek(int64_t pos) {
 
 void ScriptReader::drop_buffer() {
     if (failed_) return;
+    ++buffer_drops_;
     int64_t pos = tell();
-    if (!file_seek(handle_, pos)) {
+    if (!shared_ && !file_seek(handle_, pos)) {
         failed_ = true;
         return;
     }

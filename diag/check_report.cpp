@@ -76,7 +76,11 @@ bool check_one(const RunOptions& options, const CheckSettings& settings, const s
         TextReport report(file.path);
         read = check_file(file.path, settings, report, counts);
     }
-    if (!read) std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+    if (!read) {
+        const std::string& why = counts.unchecked;
+        std::fprintf(stderr, "talvero: cannot %s %s%s\n", why.empty() ? "read" : "check",
+                     file.shown.c_str(), why.empty() ? "" : (": " + why).c_str());
+    }
     return read;
 }
 

@@ -64,9 +64,11 @@ class Checker {
         : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
-    // False when the script cannot be read.
+    // False when the script cannot be read, or the check cannot have what it needs.
     bool run();
     const Findings& findings() const { return findings_; }
+    // Why the check has no verdict though the script could be opened; empty otherwise.
+    const std::string& unchecked() const { return unchecked_; }
 
   private:
     void check_read(const WalkRead& r);
@@ -113,13 +115,18 @@ class Checker {
     ScriptHints hints_;
     int64_t command_key_ = 0;  // the position after the command line being checked
     std::unique_ptr<ScriptWalker> straight_;
+    std::string unchecked_;
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str()) || !reach_.run(path_)) return false;
+    if (!walker_.open(path_.c_str())) return false;
+    if (!reach_.run(walker_)) {
+        unchecked_ = "cannot follow its jumps";
+        return false;
+    }
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
-    while (walker_.next(r)) {
+    while (unchecked_.empty() && walker_.next(r)) {
         if (r.new_command) reached_ = reach_.reached(walker_.position());
         check_read(r);
         hints_.take(r, walker_.state(), reached_, findings_);
@@ -127,6 +134,7 @@ bool Checker::run() {
         if (r.part == Part::preamble && walker_.state().expect == Part::command) start_program();
         if (findings_.full() && !settled_) settle_early();
     }
+    if (!unchecked_.empty()) return false;
     Finding settled;
     if (!settled_ && settle(walker_.state(), settled)) {
         findings_.release(&settled);
@@ -162,7 +170,9 @@ void Checker::check_off_frame() {
 
 void Checker::start_program() {
     findings_.release();
-    gotos_.open(path_.c_str(), walker_.program_start(), walker_.state());
+    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
+        unchecked_ = "cannot search it for the targets of its gotos";
+    }
     check_off_frame();
     findings_.put_aside(true);
     for (int64_t line : reach_.stray_doends()) {
@@ -209,7 +219,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
 void Checker::settle_early() {
     if (!lookahead_) {
         lookahead_ = std::make_unique<ScriptWalker>();
-        lookahead_->open(path_.c_str());
+        lookahead_->open_beside(walker_);
     }
     lookahead_->restart(walker_.position(), walker_.state());
     WalkRead r;
@@ -256,7 +266,7 @@ void Checker::watch_loops(const WalkRead& r) {
 int64_t Checker::loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure) {
     if (!straight_) {
         straight_ = std::make_unique<ScriptWalker>();
-        straight_->open(path_.c_str());
+        straight_->open_beside(walker_);
     }
     straight_->restart(landing.resume, reading_commands(landing.after));
     WalkRead r;
@@ -494,7 +504,13 @@ void Checker::check_goto(const WalkRead& r) {
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
-    if (find_case_path(r.lowered.text, found)) return;  // the look-up a run makes
+    bool unknown = false;
+    if (find_case_path(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    if (unknown) {
+        unchecked_ =
+            "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
+        return;
+    }
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");
@@ -522,7 +538,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open(path_.c_str());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -541,8 +557,11 @@ bool Checker::endif_after(int64_t pos) {
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts) {
     auto checker = std::make_unique<Checker>(path, settings, sink);
-    if (!checker->run()) return false;
+    if (!checker->run()) {
+        counts.unchecked = checker->unchecked();
+        return false;
+    }
     const Findings& f = checker->findings();
-    counts = CheckCounts{f.errors(), f.warnings(), f.silenced()};
+    counts = CheckCounts{f.errors(), f.warnings(), f.silenced(), {}};
     return true;
 }

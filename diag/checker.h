@@ -15,9 +15,11 @@ struct CheckCounts {
     int errors = 0;
     int warnings = 0;
     int silenced = 0;
+    std::string unchecked;  // why a script that opens has no verdict; empty otherwise
 };
 
 // Reads the script at path as a run would read it and hands each finding to sink, in line
-// order. Reads no value file, writes none, starts nothing. False when the script cannot be read.
+// order. Reads no value file, writes none, starts nothing. False when the script cannot be read,
+// or the check cannot have what it needs (counts.unchecked says why): then no finding counts.
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts);

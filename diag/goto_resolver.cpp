@@ -4,11 +4,11 @@
 #include "diag/line_hints.h"
 #include "flow/goto.h"
 
-bool GotoResolver::open(const char* path, int64_t program_start, const WalkState& start) {
+bool GotoResolver::open(const ScriptWalker& script, int64_t program_start, const WalkState& start) {
     program_start_ = program_start;
     start_ = start;
     remembered_count_ = next_slot_ = 0;
-    return walker_.open(path);
+    return walker_.open_beside(script);
 }
 
 // A label line one edit from the target, or the target with its colon.

@@ -23,7 +23,8 @@ struct GotoLanding {
 // it knows what the line found is a part of. The last few targets are remembered.
 class GotoResolver {
   public:
-    bool open(const char* path, int64_t program_start, const WalkState& start);
+    // Searches the file that script has open, through its descriptor.
+    bool open(const ScriptWalker& script, int64_t program_start, const WalkState& start);
     const GotoLanding& resolve(const LineBuffer& target);
 
   private:

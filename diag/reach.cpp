@@ -15,10 +15,9 @@ WalkState reading_commands(const WalkState& linear) {
     return s;
 }
 
-bool Reach::run(const std::string& path) {
-    path_ = path;
-    if (!walker_.open(path.c_str()) || !side_.open(path.c_str()) || !off_.open(path.c_str()) ||
-        !meet_.open(path.c_str())) {
+bool Reach::run(const ScriptWalker& script) {
+    if (!walker_.open_beside(script) || !side_.open_beside(script) || !off_.open_beside(script) ||
+        !meet_.open_beside(script)) {
         return false;
     }
     WalkRead r;
@@ -26,7 +25,7 @@ bool Reach::run(const std::string& path) {
     }
     if (walker_.state().expect == Part::preamble) return true;  // nothing runs
     const WalkState start = walker_.state();
-    gotos_.open(path.c_str(), walker_.program_start(), start);
+    if (!gotos_.open(walker_, walker_.program_start(), start)) return false;
     entries_seen_.emplace(walker_.program_start(), true);
     walk_whole(walker_.program_start(), start);
     while (!work_.empty() || !off_work_.empty()) {

@@ -25,7 +25,8 @@ struct OffFrameEntry {
 // their command line in the linear reading. What is kept is a few positions per jump.
 class Reach {
   public:
-    bool run(const std::string& path);
+    // Reads the file that script has open, through its descriptor; false when it cannot.
+    bool run(const ScriptWalker& script);
     bool reached(int64_t key) const;
     // The do lines a run reads that no doend follows in the text, and the doend lines a run
     // reads with no do before them, in line order.
@@ -63,7 +64,6 @@ class Reach {
     void add_landing(const LineBuffer& target);
     bool covered(int64_t key) const;
 
-    std::string path_;
     ScriptWalker walker_;
     ScriptWalker side_;
     ScriptWalker off_;

@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "flow/condition.h"
+#include "platform/files.h"
 
 bool OpenLoops::holds(int64_t do_line) const {
     int n = depth < tracked ? depth : tracked;
@@ -14,16 +15,31 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) {
-    path_ = path;
-    reader_.open(path);
+bool ScriptWalker::open(const char* path) { return start(file_open_read(path), true); }
+
+bool ScriptWalker::open_beside(const ScriptWalker& other) { return start(other.handle_, false); }
+
+bool ScriptWalker::start(int handle, bool owned) {
+    close();
+    handle_ = handle;
+    owned_ = owned;
+    reader_.open_shared(handle_);
+    lines_.open_shared(handle_);
     state_ = WalkState{};
     program_start_ = -1;
-    return !reader_.failed() && lines_.open(path);
+    return handle_ >= 0;
+}
+
+void ScriptWalker::close() {
+    reader_.close();
+    lines_.close();
+    if (owned_ && handle_ >= 0) file_close(handle_);
+    handle_ = -1;
+    owned_ = false;
 }
 
 void ScriptWalker::restart(int64_t pos, const WalkState& state) {
-    if (reader_.failed()) reader_.open(path_.c_str());  // a reader at the end stays there
+    if (reader_.failed()) reader_.open_shared(handle_);  // a reader at the end stays there
     reader_.seek(static_cast<ScriptPos>(pos));
     state_ = state;
 }

@@ -18,7 +18,7 @@ bool index_script(const std::string& path, ScriptIndex& index) {
     WalkRead r;
     while (walker.next(r)) {
         if (r.part == Part::preamble && walker.state().expect == Part::command) {
-            gotos.open(path.c_str(), walker.program_start(), walker.state());
+            gotos.open(walker, walker.program_start(), walker.state());
         }
         IndexedLine here{r.line, std::string(r.lowered.view())};
         if (r.new_command && walker.state().command == Command::label) {

@@ -30,9 +30,11 @@ int file_open_read(const char* path) {
     return fd;
 }
 
-long file_read(int handle, char* buffer, size_t size) {
+// A read at offset, or at the file's own position when offset is negative.
+static long read_retried(int handle, char* buffer, size_t size, int64_t offset) {
     for (;;) {
-        ssize_t n = ::read(handle, buffer, size);
+        ssize_t n = offset < 0 ? ::read(handle, buffer, size)
+                               : ::pread(handle, buffer, size, static_cast<off_t>(offset));
         if (n >= 0) return static_cast<long>(n);
         if (errno == EAGAIN) {
             // O_NONBLOCK of the open changes nothing for a regular file on most file systems;
@@ -44,6 +46,14 @@ long file_read(int handle, char* buffer, size_t size) {
         }
         if (errno != EINTR) return -1;
     }
+}
+
+long file_read(int handle, char* buffer, size_t size) {
+    return read_retried(handle, buffer, size, -1);
+}
+
+long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
+    return offset < 0 ? -1 : read_retried(handle, buffer, size, offset);
 }
 
 bool file_seek(int handle, int64_t offset) {
@@ -223,10 +233,17 @@ static void split_path(const std::string& path, std::string& dir, std::string& b
 }
 
 // The first entry of dir (empty for the current directory) that matches base when
-// letter case is ignored.
-static bool scan_for(const std::string& dir, const std::string& base, std::string& found) {
+// letter case is ignored. A directory that cannot be opened for want of descriptors or memory
+// sets unknown, when given: the name may be there.
+static bool scan_for(const std::string& dir, const std::string& base, std::string& found,
+                     bool* unknown = nullptr) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) {
+        if (unknown != nullptr && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+            *unknown = true;
+        }
+        return false;
+    }
     bool hit = false;
     while (struct dirent* e = ::readdir(d)) {
         if (strcasecmp(e->d_name, base.c_str()) == 0) {
@@ -239,25 +256,30 @@ static bool scan_for(const std::string& dir, const std::string& base, std::strin
     return hit;
 }
 
-bool find_case_variant(const std::string& path, std::string& found) {
+static bool find_variant(const std::string& path, std::string& found, bool* unknown) {
     if (exists(path)) {
         found = path;
         return true;
     }
     std::string dir, base;
     split_path(path, dir, base);
-    return !base.empty() && scan_for(dir, base, found);
+    return !base.empty() && scan_for(dir, base, found, unknown);
 }
 
-bool find_case_path(const std::string& path, std::string& found) {
-    if (find_case_variant(path, found)) return true;
+bool find_case_variant(const std::string& path, std::string& found) {
+    return find_variant(path, found, nullptr);
+}
+
+bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
+    if (unknown != nullptr) *unknown = false;
+    if (find_variant(path, found, unknown)) return true;
     std::string sofar;
     size_t start = 0;
     for (;;) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
         std::string hit;
-        if (part.empty() || !find_case_variant(sofar + part, hit)) {
+        if (part.empty() || !find_variant(sofar + part, hit, unknown)) {
             if (!part.empty()) return false;
             hit = sofar;  // a leading or doubled slash stays as it is
         }

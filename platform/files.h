@@ -12,6 +12,9 @@
 int file_open_read(const char* path);
 // Up to size bytes; 0 at the end of the file, -1 on an error.
 long file_read(int handle, char* buffer, size_t size);
+// The same at offset, leaving the file's own position where it is: readers that share one
+// descriptor never move each other.
+long file_read_at(int handle, char* buffer, size_t size, int64_t offset);
 bool file_seek(int handle, int64_t offset);
 void file_close(int handle);
 // True when anything, even a dangling link, holds the name.
@@ -56,8 +59,10 @@ void file_start_up();
 // matches case-insensitively. False when neither exists.
 bool find_case_variant(const std::string& path, std::string& found);
 // The same for every component of the path: each directory and the last name exactly, else
-// the first name of its directory that matches case-insensitively.
-bool find_case_path(const std::string& path, std::string& found);
+// the first name of its directory that matches case-insensitively. With unknown given, a
+// false answer sets it when a directory could not be read for want of descriptors or memory:
+// the file may then be there after all.
+bool find_case_path(const std::string& path, std::string& found, bool* unknown = nullptr);
 
 // The script file for a typed name that already carries its extension: the DOS rules, and
 // for a base name longer than 8 characters also its first 8 characters.

@@ -97,10 +97,11 @@ void output_write_as_typed(std::string_view text) {
     out.write_all(text.data(), text.size());
 }
 
-void output_flush() {
+bool output_flush() {
     StandardOutput& out = standard_output();
     out.flush();
     out.meet_early_error();
+    return out.error == 0;
 }
 
 void output_flush_early() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Tests of talvero --trace: exact traces through loops, gotos, long lines and failures, and
-the proof that a trace changes nothing else: every test script run with and without --trace
-gives the same standard output, exit status and files.
+"""Tests of talvero --trace: exact traces through loops, gotos, long lines, failures and scripts
+that a program rewrites or extends, and the proof that a trace changes nothing else: every test
+script run with and without --trace gives the same standard output, exit status and files.
 
 Usage: trace_test.py TALVERO REPOSITORY
 """
@@ -40,6 +40,38 @@ CASES = [
      "T.TVR:2: display\nT.TVR:6: error: ENDPROGRAM command not found!\n", 1),
     ("no beginprogram", "display\n", "T.TVR:1: error: BEGINPROGRAM not found!\n", 1),
 ]
+
+
+# A program that changes the running script: the trace shows the lines the run then takes.
+# (name, script, program #p, expected standard error)
+CHANGED = [
+    ("rewritten in place",
+     "beginprogram\n#p\n0\ndisplay\nhello\nenddisplay\nendprogram\n",
+     "sed 's/^display$/newscreen/' T.TVR > new; cat new > T.TVR; rm new",
+     "T.TVR:2: #p\nT.TVR:4: newscreen\nT.TVR:5: hello\nT.TVR:6: enddisplay\n"
+     "T.TVR:7: endprogram\n"),
+    ("extended", "beginprogram\n#p\n0\n",
+     "printf 'display\\nmore\\nenddisplay\\nendprogram\\n' >> T.TVR",
+     "T.TVR:2: #p\nT.TVR:4: display\nT.TVR:7: endprogram\n"),
+]
+
+
+def check_changed_scripts(talvero):
+    failures = 0
+    for name, script, program, want in CHANGED:
+        with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+            with open(os.path.join(work, "T.TVR"), "w", newline="") as f:
+                f.write(script)
+            with open(os.path.join(work, "#p"), "w") as f:
+                f.write("#!/bin/sh\n" + program + "\n")
+            os.chmod(os.path.join(work, "#p"), 0o755)
+            traced = run(talvero, work, ["T", "/keep"], trace=True)
+        got = traced.stderr.decode("latin-1")
+        if got != want or traced.returncode != 0:
+            failures += 1
+            print("FAIL script %s: status %d\n--- expected\n%s--- got\n%s" % (
+                name, traced.returncode, want, got))
+    return failures
 
 
 def run(talvero, work, argv, trace=False):
@@ -102,6 +134,7 @@ def main():
         if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
+    failures += check_changed_scripts(talvero)
     failures += interleaved(talvero)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
@@ -109,7 +142,8 @@ def main():
         if not same_without_trace(talvero, path):
             failures += 1
             print("FAIL %s: the run differs with --trace" % path)
-    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + 1, len(scripts), failures))
+    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + 1,
+                                                         len(scripts), failures))
     return 1 if failures else 0
 
 
