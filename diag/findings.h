@@ -26,13 +26,13 @@ class FindingSink {
     virtual void take(const Finding& finding) = 0;
 };
 
+// "2 errors, 1 warning"; "0 errors, 0 warnings" when clean; ", 3 silenced" when so.
+std::string findings_summary(int errors, int warnings, int silenced = 0);
+
 // Findings go to the sink as they come, except while held: the findings that follow a
 // command line wait until the run's end there is known (the end of the script may still cut
 // the command off, which is reported at its own line). What is held is bounded; full() says
 // when the checker must settle the command's end at once.
-// "2 errors, 1 warning"; "0 errors, 0 warnings" when clean; ", 3 silenced" when so.
-std::string findings_summary(int errors, int warnings, int silenced = 0);
-
 class Findings {
   public:
     explicit Findings(FindingSink& sink) : sink_(sink) {}
