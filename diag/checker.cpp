@@ -250,7 +250,7 @@ void Checker::watch_loops(const WalkRead& r) {
     if (do_line == 0) return;
     const std::string by = "the goto of line " + std::to_string(at_->state().command_line);
     if (sure) {
-        error(do_line, "TOO MANY NESTED DO LOOPS!",
+        error(do_line, finding_text(message::too_many_loops),
               {by + " jumps back over this do before any doend: each pass opens one more loop, "
                     "and the 21st open loop ends the run"});
     } else {

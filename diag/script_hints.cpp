@@ -1,31 +1,31 @@
 // ScriptHints: each hint at the line it concerns, from the lines the walk takes.
 #include "diag/script_hints.h"
 
+#include "core/commands.h"
 #include "core/text.h"
 #include "diag/line_hints.h"
 #include "diag/value_hints.h"
+#include "flow/condition.h"
 #include "platform/files.h"
 
 namespace {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// The keywords of more than one syllable, which a blank may split.
 constexpr std::string_view one_word_keywords[] = {
-    "beginprogram", "endprogram", "exitprogram", "enddisplay", "endcommentary",
-    "endvariable",  "endif",      "doend",       "userinput",  "viewvariable",
-    "showreturns",  "newscreen",  "commentary",  "display",    "variable",
+    keyword::beginprogram,  keyword::endprogram,   keyword::exitprogram, keyword::enddisplay,
+    keyword::endcommentary, keyword::endvariable,  keyword::endif,       keyword::doend,
+    keyword::userinput,     keyword::viewvariable, keyword::showreturns, keyword::newscreen,
+    keyword::commentary,    keyword::display,      keyword::variable,
 };
 
-std::string_view block_end(Part part) {
-    return part == Part::display_text   ? "enddisplay"
-           : part == Part::comment_text ? "endcommentary"
-                                        : "endvariable";
-}
+std::string_view block_end(Part part) { return rule_of(part).end_line; }
 
 std::string_view block_name(Part part) {
-    return part == Part::display_text   ? "display"
+    return part == Part::display_text   ? keyword::display
            : part == Part::comment_text ? "comment"
-                                        : "variable";
+                                        : keyword::variable;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
     }
     switch (r.part) {
         case Part::preamble:
-            if (split_keyword(r.lowered.view()) == "beginprogram") {
+            if (split_keyword(r.lowered.view()) == keyword::beginprogram) {
                 findings.add(
                     r.line, false,
                     quoted(r.lowered.view()) + " is not beginprogram: the keyword is one word");
@@ -81,7 +81,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             }
             break;
         case Part::variable_first:
-            if (r.text == "endvariable") {
+            if (r.text == keyword::endvariable) {
                 findings.add(r.line, false,
                              "endvariable right after the name is the variable's first value: "
                              "the block runs on to the next endvariable");
@@ -92,7 +92,8 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             take_name(r, ".var", findings);
             break;
         case Part::pager_name:
-            take_name(r, command_ == "showreturns" ? ".ret" : ".var", findings);
+            take_name(r, command_ == keyword::showreturns ? return_extension : variable_extension,
+                      findings);
             break;
         case Part::first_kind:
         case Part::first_name:
@@ -148,7 +149,12 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     switch (r.part) {
         case Part::first_kind:
         case Part::second_kind:
-            operand = Operand{r.lowered == "value", r.lowered == "return" ? ".ret" : ".var", {}, 0};
+            operand = Operand{operand_kind(r.lowered.view()) == OperandKind::value,
+                              std::string(operand_kind(r.lowered.view()) == OperandKind::return_file
+                                              ? return_extension
+                                              : variable_extension),
+                              {},
+                              0};
             return;
         case Part::comparison:
             comparison_ = std::string(r.lowered.view());
@@ -163,7 +169,9 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     }
     operand.line = r.line;
     if (r.part != Part::second_name) return;
-    const bool numeric = comparison_ == "is more than" || comparison_ == "is less than";
+    const ComparisonType type = comparison_type(comparison_);
+    const bool numeric =
+        type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
     for (const Operand* o : {&first_, &second_}) {
         if (!o->literal) continue;
         LineBuffer lowered;
@@ -193,17 +201,18 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
     }
     if (r.part == Part::selector_name) {
         if (!r.blank) {
-            take_name(r, s.selector_variable ? ".var" : ".ret", findings);
+            take_name(r, s.selector_variable ? variable_extension : return_extension, findings);
             return;
         }
-        const char* selector = s.selector_variable ? "variable" : "return";
+        const std::string_view selector =
+            s.selector_variable ? keyword::variable : keyword::return_file;
+        const std::string_view file = s.selector_variable ? variable_extension : return_extension;
         findings.add(r.line, false,
-                     std::string("the blank line after \"") + selector +
-                         "\" is the name: the run looks up the file \"" +
-                         (s.selector_variable ? ".var" : ".ret") + "\"");
+                     "the blank line after " + quoted(selector) +
+                         " is the name: the run looks up the file " + quoted(file));
         return;
     }
-    if (r.lowered == "variable" || r.lowered == "return") return;  // a selector
+    if (r.lowered == keyword::variable || r.lowered == keyword::return_file) return;  // a selector
     const int index = announced_ - s.parameters_left;
     const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
                              " of the # line of line " + std::to_string(s.command_line);
