@@ -458,8 +458,7 @@ void Checker::check_operand(const WalkRead& r) {
     } else if (!(l == keyword::variable || operand_kind(l.view()) != OperandKind::variable)) {
         std::vector<std::string> notes;
         for (std::string_view kind : {keyword::variable, keyword::return_file, keyword::value}) {
-            if (l.view().size() > kind.size() && l.view().substr(0, kind.size()) == kind &&
-                l.view()[kind.size()] == ' ') {
+            if (begins_with_word(l.view(), kind)) {
                 notes.push_back("write " + std::string(kind) + " alone, and the " +
                                 (kind == keyword::value ? "literal" : "name") +
                                 " on the next line");

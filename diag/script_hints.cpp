@@ -30,6 +30,11 @@ std::string_view block_name(Part part) {
 
 }  // namespace
 
+bool begins_with_word(std::string_view line, std::string_view word) {
+    return line.size() > word.size() && line.substr(0, word.size()) == word &&
+           (line[word.size()] == ' ' || line[word.size()] == '\t');
+}
+
 std::string_view split_keyword(std::string_view lowered) {
     // A keyword is at most 13 letters; two or three blanks may split it.
     constexpr size_t longest = 16;
@@ -89,7 +94,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             break;
         case Part::variable_name:
         case Part::input_name:
-            take_name(r, ".var", findings);
+            take_name(r, variable_extension, findings);
             break;
         case Part::pager_name:
             take_name(r, command_ == keyword::showreturns ? return_extension : variable_extension,
@@ -220,8 +225,8 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
         findings.add(r.line, false,
                      what + ", not a command: the count line asks for " +
                          std::to_string(announced_) + " parameters");
-    } else if (r.lowered.view().rfind("variable ", 0) == 0 ||
-               r.lowered.view().rfind("return ", 0) == 0) {
+    } else if (begins_with_word(r.lowered.view(), keyword::variable) ||
+               begins_with_word(r.lowered.view(), keyword::return_file)) {
         findings.add(r.line, false,
                      what +
                          " as written: for a file's first line, the name goes on the line "

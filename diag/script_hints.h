@@ -40,6 +40,8 @@ class ScriptHints {
     std::map<std::string, std::pair<std::string, int64_t>> files_;  // by file name
 };
 
+// Whether the line is the word and more after a blank or tab: "variable answer".
+bool begins_with_word(std::string_view line, std::string_view word);
 // The keyword a lowered line is once its blanks are dropped ("end if" is endif); empty when
 // the line has no blank or is no keyword so.
 std::string_view split_keyword(std::string_view lowered);
