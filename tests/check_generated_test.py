@@ -93,7 +93,7 @@ def run_one(args):
         figures["problem: " + kind] = figures.get("problem: " + kind, 0) + 1
     for name in script.constructs:
         figures["construct: " + name] = 1
-    return seed, "ok", problems, figures
+    return seed, problems, figures
 
 
 def main():
@@ -105,17 +105,22 @@ def main():
     jobs = int(sys.argv[4]) if len(sys.argv) > 4 else min(4, os.cpu_count() or 1)
     totals = collections.Counter()
     failures = 0
-    with multiprocessing.Pool(jobs) as pool:
-        for seed, outcome, problems, figures in pool.imap_unordered(
-                run_one, ((talvero, s) for s in range(first, first + count)), chunksize=16):
-            totals.update(figures)
-            if outcome != "ok":
-                problems = [outcome]
-            if problems:
-                failures += 1
-                if failures <= 20:
-                    print("FAIL seed %d (python3 tests/script_generator.py %d)\n  %s" % (
-                        seed, seed, "\n  ".join(problems)))
+    work = ((talvero, s) for s in range(first, first + count))
+    try:
+        pool = multiprocessing.Pool(jobs) if jobs > 1 else None
+    except OSError:  # no shared memory for the pool's locks: one script after the other
+        pool = None
+    results = pool.imap_unordered(run_one, work, chunksize=16) if pool else map(run_one, work)
+    for seed, problems, figures in results:
+        totals.update(figures)
+        if problems:
+            failures += 1
+            if failures <= 20:
+                print("FAIL seed %d (python3 tests/script_generator.py %d)\n  %s" % (
+                    seed, seed, "\n  ".join(problems)))
+    if pool:
+        pool.close()
+        pool.join()
     print("%d scripts from seed %d, %d failed" % (count, first, failures))
     for key in sorted(totals):
         print("  %-40s %d" % (key, totals[key]))
