@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "cmd/options.h"
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "driver/interpreter.h"
+#include "lsp/server.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -39,6 +40,7 @@ static int run_command_line(int argc, char** argv) {
         case Action::run:
             break;
     }
+    if (cl.options.lsp) return serve_language_server(cl.options.codepage);
     int status = 0;
     bool deleted_files = false;
     if (cl.options.check) {

@@ -61,7 +61,6 @@ bool ScriptWalker::next(WalkRead& read) {
     read.new_command = false;
     read.ends_block = false;
     read.enclosing_if = 0;
-    read.unreached = state_.unreached;
     read.opens_skip = false;
     read.ends_skip_of = 0;
     // A failed condition skips every line up to the first one that reads endif, whatever
@@ -115,7 +114,6 @@ void ScriptWalker::take(WalkRead& read) {
     // The lines of a fixed shape: one each, after the blank lines that the handler passes over.
     if (read.blank && rule.skips_blank()) return;
     s.expect = rule.next;
-    if (part == Part::goto_target) s.unreached = true;
     take_operand(read);
 }
 
@@ -125,14 +123,6 @@ void ScriptWalker::take_command(WalkRead& read) {
     s.any_command = true;
     s.command = command_of(read.lowered.view());
     s.command_line = read.line;
-    if (s.unreached && (s.command == Command::label || read.lowered == keyword::endif)) {
-        s.unreached = read.unreached = false;
-    }
-    // A line that does nothing, or that no run reaches, leaves the last command as it was.
-    if (!s.unreached && s.command != Command::none) {
-        s.ended = s.command == Command::end || s.command == Command::go_to;
-    }
-    if (s.command == Command::end) s.unreached = true;
     if (s.command != Command::none) s.expect = rule_of(s.command).first_part;
     switch (s.command) {
         case Command::do_loop:

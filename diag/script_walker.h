@@ -29,10 +29,6 @@ struct WalkState {
     int64_t command_line = 0;
     int64_t start_line = 0;  // the beginprogram line
     bool any_command = false;
-    bool ended = false;  // the last command that does something ends the run or jumps
-    // After an end keyword or a goto, no run reads the lines as commands unless a jump lands
-    // there: the lines up to the next label line, or endif, where a failed if's skip ends.
-    bool unreached = false;
     bool selector_variable = false;
     bool too_many_parameters = false;
     int16_t parameters_left = 0;
@@ -60,7 +56,6 @@ struct WalkRead {
     bool new_command = false;         // a command line
     bool ends_block = false;          // the end line of a display, comment or variable block
     int64_t enclosing_if = 0;         // for an if line inside the skip of another: its line
-    bool unreached = false;           // part of a command that no run reaches but by a jump
     bool opens_skip = false;          // the last line of an if whose condition may fail
     int64_t ends_skip_of = 0;         // for the endif that ends a failed if's skip: its line
 };

@@ -651,3 +651,5 @@ void DirectoryListing::remove(const std::string& name) {
     }
     if (same.empty()) map.erase(it);
 }
+
+bool file_runnable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }

@@ -151,3 +151,5 @@ class DirectoryListing {
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
     std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
 };
+// Whether the file at path may be started as a program (its run bit, for this user).
+bool file_runnable(const std::string& path);

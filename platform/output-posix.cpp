@@ -1,8 +1,10 @@
 // Standard output of a run on POSIX: one buffer over file descriptor 1.
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/output.h"
@@ -39,11 +41,27 @@ void StandardOutput::flush() {
     used = 0;
 }
 
+void StandardOutput::meet_early_error() {
+    plain_used = 0;
+    if (early_error == 0) return;
+    // A reader that was gone at the early write: a plain run's write meets it here, and the
+    // signal that write would raise ends the run here, as it would.
+    if (early_error == EPIPE) raise(SIGPIPE);
+    if (error == 0) error = early_error;
+    early_error = 0;
+}
+
+bool StandardOutput::take(size_t size) {
+    if (plain_used + size > sizeof buffer) meet_early_error();
+    plain_used += size;
+    return error == 0 && early_error == 0;
+}
+
 static StandardOutput& standard_output() { return platform_state().output; }
 
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size())) return;
     if (out.used + text.size() > sizeof out.buffer) {
         out.flush();
         if (text.size() > sizeof out.buffer) {
@@ -58,7 +76,7 @@ void output_write(std::string_view text) {
 
 void output_line(std::string_view text) {
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size() + 1)) return;
     if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
     if (text.size() + 1 > sizeof out.buffer) {
         out.write_shown(text.data(), text.size());
@@ -74,7 +92,7 @@ void output_line(std::string_view text) {
 void output_write_as_typed(std::string_view text) {
     if (!codepage_converts()) return output_write(text);
     StandardOutput& out = standard_output();
-    if (out.error != 0) return;
+    if (!out.take(text.size())) return;
     out.flush();
     out.write_all(text.data(), text.size());
 }
@@ -82,7 +100,26 @@ void output_write_as_typed(std::string_view text) {
 bool output_flush() {
     StandardOutput& out = standard_output();
     out.flush();
+    out.meet_early_error();
     return out.error == 0;
+}
+
+void output_flush_early() {
+    StandardOutput& out = standard_output();
+    if (out.error != 0 || out.early_error != 0 || out.used == 0) return;
+    // SIGPIPE is held back: the write fails with EPIPE instead, and the signal is taken off.
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_signal, &before);
+    out.write_shown(out.buffer, out.used);
+    if (out.error == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    out.used = 0;
+    std::swap(out.error, out.early_error);  // met where a plain run meets it
 }
 
 int output_error() { return standard_output().error; }

@@ -93,6 +93,26 @@ def same_without_trace(talvero, path):
     return results[0] == results[1]
 
 
+def interleaved(talvero):
+    """Standard output and the trace into one file ("> log 2>&1"): each in its place."""
+    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+        with open(os.path.join(work, "T.TVR"), "w") as f:
+            f.write("beginprogram\ndisplay\none\nenddisplay\ndo\n2\ndisplay\ntwo\n"
+                    "enddisplay\ndoend\nendprogram\n")
+        with open(os.path.join(work, "log"), "wb") as log:
+            subprocess.run([talvero, "--no-clear", "--trace", "T"], cwd=work, stdout=log,
+                           stderr=log, stdin=subprocess.DEVNULL, timeout=60)
+        with open(os.path.join(work, "log"), "rb") as log:
+            got = log.read().decode("latin-1").split("\n")[5:]
+    want = ["T.TVR:2: display", "one", "T.TVR:5: do", "T.TVR:7: display", "two",
+            "T.TVR:10: doend", "T.TVR:6: 2", "T.TVR:7: display", "two", "T.TVR:10: doend",
+            "T.TVR:11: endprogram", ""]
+    if got == want:
+        return 0
+    print("FAIL interleaved:\n--- expected\n%s\n--- got\n%s" % ("\n".join(want), "\n".join(got)))
+    return 1
+
+
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
@@ -115,6 +135,7 @@ def main():
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
     failures += check_changed_scripts(talvero)
+    failures += interleaved(talvero)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
     for path in scripts:

@@ -30,7 +30,7 @@
 #include <set>
 #include <string>
 
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "driver/interpreter.h"
 #include "tests/fuzz/fuzz_check.h"
 
