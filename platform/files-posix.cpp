@@ -167,9 +167,11 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
     return target;
 }
 
-// Compares the rest of the file with data, a block at a time; only a read of 0 bytes is the
-// end of it.
-static bool rest_is(int fd, const char* data, size_t size) {
+// Compares the rest of the file with data, a block at a time, to its end: a read of 0 bytes,
+// or, where short_read_ends, a read that came short with all of data matched. On a local file
+// system a regular file's read comes short only at the file's end as it then is, and the file's
+// size has been seen to be data's; elsewhere the read of 0 bytes is asked for.
+static bool rest_is(int fd, const char* data, size_t size, bool short_read_ends) {
     char block[1024];
     for (;;) {
         const long n = file_read(fd, block, sizeof block);
@@ -178,6 +180,7 @@ static bool rest_is(int fd, const char* data, size_t size) {
         if (got > size || std::memcmp(block, data, got) != 0) return false;
         data += got;
         size -= got;
+        if (size == 0 && short_read_ends && got < sizeof block) return true;
     }
 }
 
@@ -193,9 +196,10 @@ int file_open_target(const std::string& path, const FileWriter& writer, FileTarg
     return fd;
 }
 
-bool file_holds(int handle, const FileTarget& target, const char* data, size_t size) {
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
+                const FileWriter& writer) {
     return !target.refused && target.sole_name && target.size == static_cast<int64_t>(size) &&
-           rest_is(handle, data, size);
+           rest_is(handle, data, size, !writer.late_errors);
 }
 
 namespace {

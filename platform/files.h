@@ -53,7 +53,8 @@ FileTarget file_target(const std::string& path, const FileWriter& writer);
 int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target);
 // True when the file opened above, of one name and one the writer may write, holds exactly
 // size bytes, these: read from its start as it is now, to the end. Leaves it open.
-bool file_holds(int handle, const FileTarget& target, const char* data, size_t size);
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
+                const FileWriter& writer);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can

@@ -144,7 +144,7 @@ bool ValueWriter::held(std::string_view whole) {
     if (check_ < 0 && target_found_.exists) {
         check_ = file_open_target(target_, store_.writer(), now);
     }
-    return check_ >= 0 && file_holds(check_, now, whole.data(), whole.size());
+    return check_ >= 0 && file_holds(check_, now, whole.data(), whole.size(), store_.writer());
 }
 
 void VariableStore::reset() {
