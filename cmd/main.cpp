@@ -6,10 +6,12 @@
 #include "core/interpreter.h"
 #include "core/version.h"
 #include "diag/checker.h"
+#include "platform/arguments.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
     process_start_up();
+    argv = command_line_arguments(argc, argv);
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:

@@ -14,20 +14,21 @@
 #include "flow/goto.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/edition.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
 #include "store/pager.h"
 #include "store/variable_commands.h"
 
-constexpr char banner[] = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\n";
-
 Next Interpreter::start_up() {
     if (!options.no_clear) console_clear();
     ScriptFile file = locate_script(options.script_arg);
     script_name = file.shown;
     if (options.trace) tracer.open(file.path, script_name);
-    output_write(banner);
+    output_write("T.A.L.V.E.R.O.  ");
+    output_write(edition_notice);
+    output_write("\n\n");
     output_write("Interpreting ");
     output_write_as_typed(script_name);
     output_write("...\n\n\n");

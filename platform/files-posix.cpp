@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/files.h"
@@ -55,38 +57,6 @@ bool file_present(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-FileWriter file_writer() {
-    FileWriter writer;
-    writer.user = ::geteuid();
-    writer.process = ::getpid();
-    return writer;
-}
-
-// A file the user made read-only stays read-only, also for the superuser, who could write it.
-static bool may_write(const std::string& path, const struct stat& st, unsigned user) {
-    if (user == 0) return (st.st_mode & 0222) != 0;
-    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-FileTarget file_target(const std::string& path, const FileWriter& writer) {
-    FileTarget target;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        // Only a name that is free may be taken; anything else is in the way.
-        target.refused = errno != ENOENT;
-        return target;
-    }
-    target.exists = true;
-    if (S_ISDIR(st.st_mode)) {
-        target.refused = true;
-    } else if (S_ISREG(st.st_mode)) {
-        target.refused = !may_write(path, st, writer.user);
-        target.mode = st.st_mode & 0777;
-    }
-    return target;
-}
-
 namespace {
 
 // The temporary file being written, for the signal handler; process-wide because a handler
@@ -100,21 +70,41 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-// The umask, read once a run: a process may change it between two runs.
-struct CreationMask {
+// Who writes the files of a run and the umask its new files get, asked once a run: a process
+// may change either between two runs.
+struct RunWriter {
     bool known = false;
+    uid_t user = 0;
+    pid_t process = 0;
+    bool mask_known = false;
     mode_t mask = 0;
 };
 
-CreationMask creation;
+RunWriter run_writer;
+
+const RunWriter& writer() {
+    if (!run_writer.known) {
+        run_writer.user = ::geteuid();
+        run_writer.process = ::getpid();
+        run_writer.known = true;
+    }
+    return run_writer;
+}
 
 mode_t creation_mask() {
-    if (!creation.known) {
-        creation.mask = ::umask(0);
-        ::umask(creation.mask);
-        creation.known = true;
+    if (!run_writer.mask_known) {
+        run_writer.mask = ::umask(0);
+        ::umask(run_writer.mask);
+        run_writer.mask_known = true;
     }
-    return creation.mask;
+    return run_writer.mask;
+}
+
+// A file the user made read-only stays read-only, also for the superuser, who could write it.
+bool may_write(const std::string& path, const struct stat& st, uid_t user) {
+    if (user == 0) return (st.st_mode & 0222) != 0;
+    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 int create_exclusive(const char* name, unsigned mode) {
@@ -139,7 +129,25 @@ long writer_of(const std::string& name, std::string& target) {
 
 }  // namespace
 
-void files_start_run() { creation = CreationMask{}; }
+void files_start_run() { run_writer = RunWriter{}; }
+
+FileTarget file_target(const std::string& path) {
+    FileTarget target;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        // Only a name that is free may be taken; anything else is in the way.
+        target.refused = errno != ENOENT;
+        return target;
+    }
+    target.exists = true;
+    if (S_ISDIR(st.st_mode)) {
+        target.refused = true;
+    } else if (S_ISREG(st.st_mode)) {
+        target.refused = !may_write(path, st, writer().user);
+        target.rights = st.st_mode & 0777;
+    }
+    return target;
+}
 
 void file_start_up() {
     struct sigaction action = {};
@@ -154,9 +162,8 @@ void file_start_up() {
     }
 }
 
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
-                     std::string& temp_name) {
-    std::string name = "." + target + "." + std::to_string(writer.process);
+int file_create_temp(const std::string& target, unsigned mode, std::string& temp_name) {
+    std::string name = "." + target + "." + std::to_string(writer().process);
     if (name.size() >= sizeof pending_temp) return -1;
     name.copy(pending_temp, name.size());
     pending_temp[name.size()] = '\0';
@@ -313,17 +320,61 @@ static std::string lowered(const std::string& name) {
     return key;
 }
 
+// The listing on POSIX: the names as read, kept current from inotify's notices.
+struct DirectoryListing::State {
+    bool find(const std::string& name, std::string& found);
+    void take_leftovers(const std::string& file_name, std::vector<std::string>& temps);
+    void forget();
+    bool scan_instead();
+    void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
+    bool current();
+    void load();
+    void add(const std::string& name);
+    void remove(const std::string& name);
+
+    int notices_ = -1;
+    bool loaded_ = false;
+    bool unwatched_ = false;  // no notices to be had: scan every time
+    int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
+    std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
+    std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+};
+
+DirectoryListing::DirectoryListing() = default;
+
+DirectoryListing::~DirectoryListing() {
+    if (state_) state_->forget();
+}
+
+DirectoryListing::State& DirectoryListing::state() {
+    if (!state_) state_ = std::make_unique<State>();
+    return *state_;
+}
+
+bool DirectoryListing::find(const std::string& name, std::string& found) {
+    return state().find(name, found);
+}
+
+void DirectoryListing::take_leftovers(const std::string& file_name,
+                                      std::vector<std::string>& temps) {
+    state().take_leftovers(file_name, temps);
+}
+
+void DirectoryListing::forget() {
+    if (state_) state_->forget();
+}
+
 // Setting up a watch and closing it again costs more than a few scans (closing waits for the
 // kernel), so a run scans for its first look-ups and keeps a listing only once it makes many.
 constexpr int scans_before_listing = 16;
 
-bool DirectoryListing::scan_instead() {
+bool DirectoryListing::State::scan_instead() {
     if (loaded_ || scans_ >= scans_before_listing) return false;
     ++scans_;
     return true;
 }
 
-bool DirectoryListing::find(const std::string& name, std::string& found) {
+bool DirectoryListing::State::find(const std::string& name, std::string& found) {
     if (scan_instead()) return scan_for("", name, found);
     if (!current()) return scan_for("", name, found);
     auto it = names_.find(lowered(name));
@@ -334,8 +385,8 @@ bool DirectoryListing::find(const std::string& name, std::string& found) {
     return true;
 }
 
-void DirectoryListing::take_leftovers(const std::string& file_name,
-                                      std::vector<std::string>& temps) {
+void DirectoryListing::State::take_leftovers(const std::string& file_name,
+                                             std::vector<std::string>& temps) {
     if (scan_instead()) {
         scan_leftovers(file_name, temps);
         return;
@@ -347,7 +398,7 @@ void DirectoryListing::take_leftovers(const std::string& file_name,
     leftovers_.erase(it);
 }
 
-void DirectoryListing::forget() {
+void DirectoryListing::State::forget() {
     if (notices_ >= 0) ::close(notices_);
     notices_ = -1;
     loaded_ = false;
@@ -382,7 +433,7 @@ static bool notices_cover_all_changes() {
 
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
-void DirectoryListing::load() {
+void DirectoryListing::State::load() {
     const int scans = scans_;
     forget();
     scans_ = scans;
@@ -403,7 +454,7 @@ void DirectoryListing::load() {
 }
 
 // Applies the changes noticed since the last look-up; false when the listing cannot be kept.
-bool DirectoryListing::current() {
+bool DirectoryListing::State::current() {
     if (!loaded_) load();
     if (unwatched_) return false;
     alignas(struct inotify_event) char buffer[1 << 16];
@@ -427,8 +478,8 @@ bool DirectoryListing::current() {
     }
 }
 
-void DirectoryListing::scan_leftovers(const std::string& file_name,
-                                      std::vector<std::string>& temps) {
+void DirectoryListing::State::scan_leftovers(const std::string& file_name,
+                                             std::vector<std::string>& temps) {
     DIR* d = ::opendir(".");
     if (d == nullptr) return;
     std::string target;
@@ -438,7 +489,7 @@ void DirectoryListing::scan_leftovers(const std::string& file_name,
     ::closedir(d);
 }
 
-void DirectoryListing::add(const std::string& name) {
+void DirectoryListing::State::add(const std::string& name) {
     std::string target;
     if (writer_of(name, target) > 0) {
         leftovers_[target].push_back(name);
@@ -451,7 +502,7 @@ void DirectoryListing::add(const std::string& name) {
     same.push_back(name);
 }
 
-void DirectoryListing::remove(const std::string& name) {
+void DirectoryListing::State::remove(const std::string& name) {
     std::string target;
     bool temp = writer_of(name, target) > 0;
     auto& map = temp ? leftovers_ : names_;

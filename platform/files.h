@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // Opens a regular file for reading; -1 when it cannot be opened or is no regular file. Never
@@ -21,27 +21,23 @@ bool file_present(const std::string& path);
 struct FileTarget {
     bool exists = false;
     bool refused = false;  // a directory, or a file made read-only: it must stay as it is
-    unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+    unsigned rights = 0;   // its access rights, which the new file takes; 0 for a new file's
 };
-// Who writes the files of a run, asked once a run.
-struct FileWriter {
-    unsigned user = 0;
-    long process = 0;
-};
-FileWriter file_writer();
-FileTarget file_target(const std::string& path, const FileWriter& writer);
+// Where the rights of the run's writer decide (the owner of a file, or a superuser), they are
+// asked once a run.
+FileTarget file_target(const std::string& path);
 
-// Forgets the umask an earlier run of the process read, so each run starts as a fresh process
-// would.
+// Forgets what an earlier run of the process learnt of its writer and its defaults for new
+// files, so each run starts as a fresh process would.
 void files_start_run();
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
-// The temporary file's name holds the writer's process id, so a leftover of a writer that
-// died can be told from one still being written. Creates it for target, with the permission
-// bits mode (0: those of a new file); -1 when it cannot be created. While it exists, SIGINT,
-// SIGTERM or SIGHUP removes it before the signal ends the process. One is written at a time.
-int file_create_temp(const std::string& target, unsigned mode, const FileWriter& writer,
-                     std::string& temp_name);
+// The temporary file's name tells its writer, so a leftover of a writer that died can be told
+// from one still being written. Creates it for target, with the access rights rights (0: those
+// of a new file); -1 when it cannot be created. While it exists, an interruption that ends the
+// process removes it first, or it stays held so no other run takes it over. One is written at
+// a time.
+int file_create_temp(const std::string& target, unsigned rights, std::string& temp_name);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
@@ -52,8 +48,8 @@ void file_discard(const std::string& temp);
 // Removes the temporary files that dead writers of target left behind, given their names.
 void file_remove_dead_leftovers(std::vector<std::string>& temps);
 
-// Sets the signal handlers that remove a temporary file being written (above); signals the
-// process was started with ignored stay ignored.
+// Sets up the removal of a temporary file being written (above) when the process is
+// interrupted; interruptions the process was started to ignore stay ignored.
 void file_start_up();
 
 // Finds a file as DOS would: the path exactly, else a name of the same directory that
@@ -80,10 +76,10 @@ void delete_files_with_extension(const char* ext);
 // system), every look-up scans, as find_case_variant does.
 class DirectoryListing {
   public:
-    DirectoryListing() = default;
+    DirectoryListing();
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
-    ~DirectoryListing() { forget(); }
+    ~DirectoryListing();
 
     // A name of the directory that matches name with letter case ignored, the first one in
     // directory order when there are several.
@@ -94,17 +90,8 @@ class DirectoryListing {
     void forget();
 
   private:
-    bool scan_instead();
-    void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
-    bool current();
-    void load();
-    void add(const std::string& name);
-    void remove(const std::string& name);
+    struct State;  // each platform's own: the names, the leftovers and its notices of changes
+    State& state();
 
-    int notices_ = -1;
-    bool loaded_ = false;
-    bool unwatched_ = false;  // no notices to be had: scan every time
-    int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
-    std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
-    std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+    std::unique_ptr<State> state_;
 };

@@ -38,8 +38,9 @@ void wait_for(pid_t pid, ProcessEnd& end) {
     }
     if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) {
-        end.signal = WTERMSIG(status);
-        end.status = 128 + end.signal;
+        end.abnormal = true;
+        end.cause = static_cast<unsigned>(WTERMSIG(status));
+        end.status = 128 + WTERMSIG(status);
     }
 }
 
@@ -77,7 +78,8 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     return end;
 }
 
-const char* process_signal_name(int signal, char (&buffer)[32]) {
+// The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.
+static const char* signal_name(int signal, char (&buffer)[32]) {
     if (const char* abbreviation = sigabbrev_np(signal)) {
         std::snprintf(buffer, sizeof buffer, "SIG%s", abbreviation);
     } else if (signal == SIGRTMIN) {
@@ -87,5 +89,13 @@ const char* process_signal_name(int signal, char (&buffer)[32]) {
     } else {
         std::snprintf(buffer, sizeof buffer, "SIG%d", signal);
     }
+    return buffer;
+}
+
+const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]) {
+    char name[32];
+    const int signal = static_cast<int>(end.cause);
+    std::snprintf(buffer, sizeof buffer, "was killed by signal %d (%s)", signal,
+                  signal_name(signal, name));
     return buffer;
 }

@@ -2,16 +2,17 @@
 #pragma once
 
 // The first step of the process, before anything is opened: each of standard input, output
-// and error that is closed is opened on /dev/null, so no file the run opens can take its
-// place; a write past the file-size limit fails instead of ending the process (SIGXFSZ
-// ignored); and a value file being written is removed when SIGINT, SIGTERM or SIGHUP ends it.
+// and error that is closed is opened on the system's empty device, so no file the run opens
+// can take its place; a write past a file-size limit fails instead of ending the process; and
+// a value file being written is removed when an interruption ends the process.
 void process_start_up();
 
 // How a started program ended.
 struct ProcessEnd {
     bool started = false;
-    int status = 0;  // its exit status, or 128 + the signal that ended it
-    int signal = 0;  // the signal that ended it; 0 when it exited
+    int status = 0;         // its exit status; after an abnormal end, the shell's value for it
+    bool abnormal = false;  // ended by a signal or an exception instead of exiting
+    unsigned cause = 0;     // that signal's number or that exception's code
 };
 
 // Starts the program file at path, never through a shell and never along the program search
@@ -23,5 +24,6 @@ struct ProcessEnd {
 // is no such file, it is not executable, or it is not a format the system can run.
 ProcessEnd process_run(const char* path, const char* const* argv);
 
-// The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.
-const char* process_signal_name(int signal, char (&buffer)[32]);
+// An abnormal end told after the program's name, as the system's shells tell it:
+// "was killed by signal 9 (SIGKILL)", "ended abnormally (0xC0000005)".
+const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]);

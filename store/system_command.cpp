@@ -25,11 +25,11 @@ static bool take_value(Interpreter& in, bool variable) {
     return false;
 }
 
-// A program ended by a signal is told of on standard error, as shells do; the run goes on.
-static void report_signal(const char* program, int signal) {
-    char name[32];
-    std::fprintf(stderr, "talvero: %s was killed by signal %d (%s)\n", program, signal,
-                 process_signal_name(signal, name));
+// A program ended by a signal or an exception is told of on standard error, as shells do; the
+// run goes on.
+static void report_abnormal_end(const char* program, const ProcessEnd& end) {
+    char how[64];
+    std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
 Next run_system_command(Interpreter& in) {
@@ -67,6 +67,6 @@ Next run_system_command(Interpreter& in) {
         return fatal_exit(
             {"****ERROR ACCESSING SYSTEM COMMAND \"", in.cmd_line.view(), "\"****\n"});
     }
-    if (end.signal != 0) report_signal(in.cmd_line.text, end.signal);
+    if (end.abnormal) report_abnormal_end(in.cmd_line.text, end);
     return Next::loop_head;
 }

@@ -27,7 +27,7 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
     if (stays_here(file_name_)) {
         FileTarget target = store.target_for(file_name_, target_);
         if (!target.refused) {
-            handle_ = file_create_temp(file_name_, target.mode, store.writer(), temp_name_);
+            handle_ = file_create_temp(file_name_, target.rights, temp_name_);
         }
     }
     broken_ = handle_ < 0;
@@ -76,16 +76,7 @@ bool ValueWriter::close() {
     return stored;
 }
 
-void VariableStore::reset() {
-    listing_.forget();
-    writer_known_ = false;
-}
-
-const FileWriter& VariableStore::writer() {
-    if (!writer_known_) writer_ = file_writer();
-    writer_known_ = true;
-    return writer_;
-}
+void VariableStore::reset() { listing_.forget(); }
 
 FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {
     std::vector<std::string> leftovers;
@@ -93,10 +84,10 @@ FileTarget VariableStore::target_for(const std::string& file_name, std::string& 
     if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
 
     target = file_name;
-    FileTarget found = file_target(target, writer());
+    FileTarget found = file_target(target);
     // A case variant written by another program is replaced, so one name stays one file.
     if (!found.exists && !found.refused && listing_.find(file_name, target)) {
-        found = file_target(target, writer());
+        found = file_target(target);
         if (!found.exists) target = file_name;  // gone since it was listed
     }
     return found;

@@ -76,9 +76,6 @@ class VariableStore {
     // Where a value for file_name goes, and what is there now; the leftovers of writers of
     // the same value that died are removed on the way.
     FileTarget target_for(const std::string& file_name, std::string& target);
-    const FileWriter& writer();
 
     DirectoryListing listing_;
-    FileWriter writer_;
-    bool writer_known_ = false;
 };
