@@ -35,6 +35,17 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
   expect-mode: NAME = OCTAL  a file left behind with exactly these permission bits
   expect-dir: NAMES       exactly these names left in the run directory (sorted, blank-separated)
   no-header:              do not check the five start-up lines
+  windows-program: NAME = TEXT   (esc) on Windows, a program file (a .bat or .cmd) written
+                          before the run in place of every "program:" file
+  windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
+                          as NAME, also in place of every "program:" file
+  windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
+skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
+resource limit, a symbolic link or a device as standard output. What a Windows program writes
+to standard output ends its lines with CR LF, as cmd's echo does; in such a case CR LF counts
+as LF.
 """
 import os
 import re
@@ -45,6 +56,10 @@ import sys
 import tempfile
 
 DIRECTIVE = re.compile(r"^\s*([a-z-]+):(?: (.*))?$")
+
+# Directives that only POSIX can set up.
+POSIX_ONLY = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to")
+ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
 
 
 def unescape(text):
@@ -65,7 +80,8 @@ def parse(script_bytes):
             "expect_dir": None, "stderr": b"", "options": [], "env": {}, "name": None,
             "script_as": None, "no_args": False, "fsize": None, "stack": None, "links": [],
             "stdout_to": None, "header": True, "fifos": [], "modes": [], "expect_modes": [],
-            "stdout_kind": None}
+            "stdout_kind": None, "windows_files": [], "windows_copies": [], "windows_skip": None,
+            "posix_only": []}
     for raw in script_bytes.split(b"\n"):
         line = raw.rstrip(b"\r").decode("latin-1")
         if line.strip().lower() == "beginprogram":
@@ -131,11 +147,42 @@ def parse(script_bytes):
             case["expect_dir"] = sorted(value.split())
         elif key == "no-header":
             case["header"] = False
+        elif key == "windows-program":
+            name, text = name_and_text(value)
+            case["windows_files"].append((name, unescape(text)))
+        elif key == "windows-copy":
+            case["windows_copies"].append(name_and_text(value))
+        elif key == "windows-skip":
+            case["windows_skip"] = value
+        if key in POSIX_ONLY:
+            case["posix_only"].append(key)
     return case  # a script without beginprogram: every line may be a directive
 
 
 def header(first_argument):
     return [b"", b"Interpreting " + first_argument.encode("latin-1") + b".TVR...", b"", b""]
+
+
+def windows_skip_reason(case):
+    """Why a case cannot run against a Windows build; None when it can."""
+    if case["windows_skip"]:
+        return case["windows_skip"]
+    if case["posix_only"]:
+        return "%s: sets up what only POSIX has" % ", ".join(sorted(set(case["posix_only"])))
+    programs = [name for name, _, runnable in case["files"] if runnable]
+    if programs and not case["windows_files"] and not case["windows_copies"]:
+        return "%s: a POSIX program with no Windows twin" % ", ".join(programs)
+    return None
+
+
+def use_windows_programs(case, work):
+    """The Windows programs of a case in place of its POSIX ones."""
+    case["files"] = [f for f in case["files"] if not f[2]]
+    case["files"] += [(name, text, False) for name, text in case["windows_files"]]
+    for name, program in case["windows_copies"]:
+        os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
+        shutil.copyfile(os.path.join(os.environ["TALVERO_TEST_PROGRAMS"], program + ".exe"),
+                        os.path.join(work, name))
 
 
 def run(talvero, script_path):
@@ -150,6 +197,8 @@ def run(talvero, script_path):
             f.write(script_bytes)
         for d in case["dirs"]:
             os.makedirs(os.path.join(work, d), exist_ok=True)
+        if ON_WINDOWS:
+            use_windows_programs(case, work)
         for name, target in case["links"]:
             os.symlink(target, os.path.join(work, name))
         for name, text, runnable in case["files"]:
@@ -216,6 +265,8 @@ def run(talvero, script_path):
                 output = f.read()
             os.unlink(out_path)
 
+        if ON_WINDOWS and (case["windows_files"] or case["windows_copies"]):
+            output = output.replace(b"\r\n", b"\n")
         if proc.returncode != case["status"]:
             failures.append("exit status %s, expected %s" % (proc.returncode, case["status"]))
         if err != case["stderr"]:
@@ -258,8 +309,14 @@ def run(talvero, script_path):
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
-    failures = run(sys.argv[1], sys.argv[2])
     name = os.path.basename(sys.argv[2])
+    if ON_WINDOWS:
+        with open(sys.argv[2], "rb") as f:
+            reason = windows_skip_reason(parse(f.read()))
+        if reason:
+            print("SKIP %s on Windows: %s" % (name, reason))
+            return 77
+    failures = run(sys.argv[1], sys.argv[2])
     if failures:
         print("FAIL %s" % name)
         for f in failures:

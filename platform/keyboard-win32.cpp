@@ -1,0 +1,135 @@
+// Keyboard reads on Windows: typed lines from the console, standard input by single bytes on a
+// pipe, or by blocks given back on a file.
+#include <windows.h>
+
+#include "platform/codepage-win32.h"
+#include "platform/codepage.h"
+#include "platform/keyboard.h"
+#include "platform/output.h"
+
+namespace {
+
+constexpr char ctrl_z = '\x1a';
+
+enum class InputKind { unknown, console, file, other };
+
+// Standard input is shared with the programs the run starts later, so a read leaves a file's
+// offset just after the last byte it used and reads a pipe one byte at a time. The console
+// hands over whole typed lines in UTF-16: the rest of a line is kept for the next read.
+struct KeyboardInput {
+    bool ended = false;
+    InputKind kind = InputKind::unknown;
+    char block[128];
+    DWORD len = 0;
+    DWORD pos = 0;
+    wchar_t typed[256];
+    DWORD typed_len = 0;
+    DWORD typed_pos = 0;
+
+    HANDLE handle() const { return GetStdHandle(STD_INPUT_HANDLE); }
+
+    InputKind input_kind() {
+        if (kind == InputKind::unknown) {
+            DWORD mode = 0;
+            if (GetConsoleMode(handle(), &mode)) {
+                kind = InputKind::console;
+            } else {
+                kind = GetFileType(handle()) == FILE_TYPE_DISK ? InputKind::file : InputKind::other;
+            }
+        }
+        return kind;
+    }
+
+    // The next typed character in the script's code page, -1 at the end of the input.
+    int next_from_console() {
+        if (typed_pos == typed_len) {
+            typed_pos = typed_len = 0;
+            if (!ReadConsoleW(handle(), typed, 256, &typed_len, nullptr) || typed_len == 0) {
+                return -1;
+            }
+        }
+        return static_cast<unsigned char>(codepage_from_wide(typed[typed_pos++]));
+    }
+
+    int next_from_stream() {
+        if (pos == len) {
+            len = pos = 0;
+            const DWORD want = input_kind() == InputKind::file ? sizeof block : 1;
+            if (!ReadFile(handle(), block, want, &len, nullptr) || len == 0) return -1;
+        }
+        return static_cast<unsigned char>(block[pos++]);
+    }
+
+    // The next byte, or -1 once the input has ended. A read error ends it too, so a broken
+    // input can neither hang the run nor spin it.
+    int next() {
+        if (ended) return -1;
+        const int c = input_kind() == InputKind::console ? next_from_console() : next_from_stream();
+        if (c < 0 || c == ctrl_z) {
+            ended = true;
+            return -1;
+        }
+        return c;
+    }
+
+    // Gives back the byte next() returned last, for the next call to deliver again.
+    void give_back() { --pos; }
+
+    // Gives back to the file what the last block read took beyond the bytes used.
+    void finish() {
+        if (kind == InputKind::file && pos < len) {
+            LARGE_INTEGER back;
+            back.QuadPart = -static_cast<LONGLONG>(len - pos);
+            SetFilePointerEx(handle(), back, nullptr, FILE_CURRENT);
+        }
+        len = pos = 0;
+    }
+};
+
+KeyboardInput& keyboard_input() {
+    static KeyboardInput input;
+    return input;
+}
+
+// The next typed character as the script's code page stores it: every byte of it read, and
+// no byte after it kept; -1 once the input has ended. The console's characters are converted
+// as they are read.
+int next_typed(KeyboardInput& input) {
+    if (!codepage_converts() || input.input_kind() == InputKind::console) return input.next();
+    for (;;) {
+        int c = input.next();
+        if (c < 0) return codepage_typed_end();
+        bool again = false;
+        int stored = codepage_from_typed(static_cast<unsigned char>(c), again);
+        if (again) input.give_back();
+        if (stored >= 0) return stored;
+    }
+}
+
+}  // namespace
+
+void keyboard_start_run() { keyboard_input() = KeyboardInput{}; }
+
+void keyboard_read_line(char* line, size_t size) {
+    output_flush();
+    KeyboardInput& input = keyboard_input();
+    size_t n = 0;
+    while (n + 1 < size) {
+        int c = next_typed(input);
+        if (c < 0 || c == '\n') break;
+        if (c != '\r') line[n++] = static_cast<char>(c);
+    }
+    line[n] = '\0';
+    input.finish();
+}
+
+bool keyboard_read_char(char& ch) {
+    output_flush();
+    KeyboardInput& input = keyboard_input();
+    int c = next_typed(input);
+    while (c == '\r') c = next_typed(input);
+    input.finish();
+    if (c < 0) return false;
+    ch = static_cast<char>(c);
+    return true;
+}
