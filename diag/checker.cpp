@@ -13,6 +13,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ void Checker::check_goto(const WalkRead& r) {
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
-    if (find_case_path(r.lowered.text, found)) return;  // the look-up a run makes
+    if (process_find(r.lowered.text, found)) return;  // the look-up a run makes
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");

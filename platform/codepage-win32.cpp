@@ -105,7 +105,7 @@ std::string codepage_start(const std::string& code_page) {
     c.console_page = console_code_page();
     if (page == c.console_page) return {};
     if (info.MaxCharSize != 1)
-        return "talvero: code page '" + code_page + "' is not a single-octet one\n";
+        return "talvero: code page '" + code_page + "' is not a single-byte one\n";
     c.script_page = page;
     fill_forms(c);
     c.active = true;

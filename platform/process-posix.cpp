@@ -55,10 +55,14 @@ void process_start_up() {
     file_start_up();
 }
 
+bool process_find(const char* path, std::string& program) {
+    return find_case_path(path, program);
+}
+
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
-    if (!find_case_path(path, program)) return end;
+    if (!process_find(path, program)) return end;
 
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return end;

@@ -23,18 +23,6 @@ bool is_program_file(const std::string& path) {
     return !file_name_refused(path) && is_regular_file(path);
 }
 
-// The program file for path: the name unchanged, then with each of the system's program
-// extensions, in the current directory or the folder the path names; never along PATH.
-bool find_program(const std::string& path, std::string& found) {
-    for (const char* ext : {"", ".COM", ".EXE", ".BAT", ".CMD"}) {
-        if (is_program_file(path + ext)) {
-            found = path + ext;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool is_batch_file(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
@@ -105,7 +93,9 @@ bool batch_command_line(const char* shown, const std::string& program, const cha
         }
     }
     application = system_cmd();
-    line = L"cmd.exe /d /v:off /s /c \"\"" + wide_path(program) + L"\"";
+    std::wstring batch = wide_path(program);
+    for (wchar_t& c : batch) c = c == L'/' ? L'\\' : c;  // cmd would read "/x" as a switch
+    line = L"cmd.exe /d /v:off /s /c \"\"" + batch + L"\"";
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
         line += L" \"" + std::wstring(codepage_to_wide(*arg)) + L"\"";
     }
@@ -160,6 +150,18 @@ void open_missing_standard_handles() {
 
 }  // namespace
 
+// The name unchanged, then with each of the system's program extensions, in the current
+// directory or the folder the path names; never along PATH.
+bool process_find(const char* path, std::string& program) {
+    for (const char* ext : {"", ".COM", ".EXE", ".BAT", ".CMD"}) {
+        if (is_program_file(path + std::string(ext))) {
+            program = path + std::string(ext);
+            return true;
+        }
+    }
+    return false;
+}
+
 void process_start_up() {
     open_missing_standard_handles();
     // A crash of the interpreter or of a program it starts ends that process with its code,
@@ -174,7 +176,7 @@ void process_start_up() {
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
-    if (!find_program(path, program)) return end;
+    if (!process_find(path, program)) return end;
 
     std::wstring application = wide_path(program);
     std::wstring line;

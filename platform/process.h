@@ -1,6 +1,8 @@
 // Process start: run a program file with an argument list and wait for it.
 #pragma once
 
+#include <string>
+
 // The first step of the process, before anything is opened: each of standard input, output
 // and error that is closed is opened on the system's empty device, so no file the run opens
 // can take its place; a write past a file-size limit fails instead of ending the process; and
@@ -14,6 +16,9 @@ struct ProcessEnd {
     bool abnormal = false;  // ended by a signal or an exception instead of exiting
     unsigned cause = 0;     // that signal's number or that exception's code
 };
+
+// The program file that process_run would start for path; false when there is none.
+bool process_find(const char* path, std::string& program);
 
 // Starts the program file at path, never through a shell and never along the program search
 // path: the path exactly as given, relative to the current directory unless it holds a

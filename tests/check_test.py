@@ -185,6 +185,12 @@ CASES = [
 ]
 
 
+# Against a Windows build (TALVERO_TEST_SYSTEM=windows) the terminal's set is the console's
+# code page, not the UTF-8 locale these cases set.
+ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+UTF8_TERMINAL_CASES = {"code page hint once"}
+
+
 def summary(findings):
     e = sum(1 for f in findings if f[1] == "error")
     w = len(findings) - e
@@ -229,6 +235,9 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     failures = 0
     for name, script, findings, status in CASES:
+        if ON_WINDOWS and name in UTF8_TERMINAL_CASES:
+            print("SKIP %s on Windows: the console there is not UTF-8" % name)
+            continue
         files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None
         proc, unchanged = check(talvero, encode(script), ["T"], files=files)
         want = "".join("T.TVR:%d: %s: %s\n" % f for f in findings) + summary(findings) + "\n"
@@ -263,7 +272,8 @@ def check_statuses(talvero):
                 failures += 1
                 print("FAIL status 2 for %s: %d %r %r" % (name, proc.returncode, proc.stdout,
                                                           proc.stderr))
-    # The code-page hint needs a UTF-8 locale and no code page given.
+    # The code-page hint needs a UTF-8 locale and no code page given. (The Windows console has
+    # no locale to set: its code page stands.)
     for env in ({"LC_ALL": "C"}, {"TALVERO_CODEPAGE": "437"}):
         proc, _ = check(talvero, b"beginprogram\ndisplay\n\x82\nenddisplay\nendprogram\n",
                         ["T"], env_extra=env)

@@ -43,7 +43,8 @@ take Python escapes such as \\n, \\r, \\t, \\x1a.
 
 Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
 skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
-resource limit, a symbolic link or a device as standard output. What a Windows program writes
+resource limit, a symbolic link, a device or a closed pipe as standard output (SIGPIPE),
+permission bits, or a locale. What a Windows program writes
 to standard output ends its lines with CR LF, as cmd's echo does; in such a case CR LF counts
 as LF.
 """
@@ -58,7 +59,10 @@ import tempfile
 DIRECTIVE = re.compile(r"^\s*([a-z-]+):(?: (.*))?$")
 
 # Directives that only POSIX can set up.
-POSIX_ONLY = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to")
+POSIX_ONLY = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to", "stdout-kind",
+              "expect-mode")
+# A POSIX locale sets the terminal's character set; on Windows that is the console's code page.
+POSIX_LOCALE = ("LC_ALL", "LC_CTYPE", "LANG")
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
 
 
@@ -108,6 +112,8 @@ def parse(script_bytes):
         elif key == "env":
             name, _, text = value.partition("=")
             case["env"][name] = text
+            if name in POSIX_LOCALE:
+                case["posix_only"].append("env: " + name)
         elif key == "no-args":
             case["no_args"] = True
         elif key == "script-as":

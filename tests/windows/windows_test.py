@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""What only the Windows edition does, checked on talvero.exe under Wine: program look-up by
+extension, batch files given no parameter that cmd would read as a command or expand, a
+program ended by an exception, the device names refused, the end-of-run deletion by long
+names, LF line ends, and names beyond ASCII.
+
+Usage: windows_test.py TALVERO    (TALVERO runs talvero.exe; TALVERO_TEST_PROGRAMS holds the
+test programs args.exe, crash.exe and hold.exe)
+
+Each case is a script T.TVR in a fresh directory with its files, run as "talvero T"; standard
+output after the start-up lines, standard error, the status and the files left are compared
+whole.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from report import report  # noqa: E402
+
+PROGRAMS = os.environ.get("TALVERO_TEST_PROGRAMS", "")
+HEADER = b"T.A.L.V.E.R.O.  Script interpreter, Windows edition\n\nInterpreting %s.TVR...\n\n\n"
+
+# A batch file that writes each parameter as cmd hands it over, quotes and all, to args.ret.
+ARGS_BAT = b"@echo off\r\n>>args.ret echo bat %1 %2\r\n"
+ARGS_CMD = b"@echo off\r\n>>args.ret echo cmd %1\r\n"
+
+
+def system_line(program, *params):
+    return "#%s\n%d\n%s\n" % (program, len(params), "\n".join(params))
+
+
+def script(body):
+    return ("beginprogram\n" + body + "endprogram\n").encode("latin-1")
+
+
+def start_failure(program, char_line):
+    return (b"****ERROR ACCESSING SYSTEM COMMAND \"#" + program + b"\"****\n",
+            b"talvero: #" + program + b": a batch file takes no parameter holding " +
+            char_line + b"\n")
+
+
+def refused_case(label, param, char_line):
+    out, err = start_failure(b"p", char_line)
+    return {"label": label, "script": script(system_line("p", param)),
+            "files": {"#p.bat": ARGS_BAT}, "out": out, "err": err, "status": 1,
+            "left": ["#p.bat", "T.TVR"]}
+
+
+CASES = [
+    # cmd would run the rest of the line as a command after the '"' that closes the quotes.
+    refused_case("a '\"' in a batch parameter", 'x"&echo injected&rem "', b"'\"'"),
+    refused_case("a '%' in a batch parameter", "%path%", b"'%'"),
+    refused_case("a '!' in a batch parameter", "!path!", b"'!'"),
+    refused_case("a tab in a batch parameter", "a\tb", b"control character 0x09"),
+    {"label": "cmd's other special characters and blanks are inert inside the quotes",
+     "script": script(system_line("p", "a&b|c<d>e^f(g)", "two words") + "#q\n1\nx\n"),
+     "files": {"#p.bat": ARGS_BAT, "#q.cmd": b"@echo off\r\n>q.ret echo cmd %1\r\n"},
+     "keep": True,
+     "expect_files": {"args.ret": b'bat "a&b|c<d>e^f(g)" "two words"\r\n',
+                      "q.ret": b'cmd "x"\r\n'}},
+    {"label": "the name unchanged comes first, then .COM, .EXE, .BAT, .CMD",
+     "script": script(system_line("a", "one") + system_line("b", "two") +
+                      system_line("c", "three")),
+     "copies": {"#a": "args", "#b.exe": "args", "#c.bat": None},
+     "files": {"#a.bat": ARGS_BAT, "#b.bat": ARGS_BAT, "#c.bat": ARGS_BAT, "#c.cmd": ARGS_CMD},
+     "keep": True,
+     "expect_files": {"args.ret": b'1\n[one]\n1\n[two]\nbat "three" \r\n'}},
+    {"label": "a .exe gets its parameters back whole from the command line",
+     "script": script(system_line("a", "two words", 'say "hi"', "back\\slash\\")),
+     "copies": {"#a.exe": "args"}, "keep": True,
+     "expect_files": {"args.ret": b'3\n[two words]\n[say "hi"]\n[back\\slash\\]\n'}},
+    {"label": "a program ended by an exception is told of, and the run goes on",
+     "script": script(system_line("crash") + "display\nafter\nenddisplay\n"),
+     "copies": {"#crash.exe": "crash"},
+     "out": b"after\n\n\nDeleting any .VAR/.RET files...\n",
+     "err": b"talvero: #crash ended abnormally (0xC0000005)\n"},
+    {"label": "a program that is not there",
+     "script": script(system_line("none")),
+     "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#none\"****\n", "status": 1},
+    {"label": "a variable named like a device cannot be written",
+     "script": script("variable\ncon\nx\nendvariable\n"),
+     "out": b"ERROR WRITING VARIABLE FILE \"con.var\"!\n", "status": 1},
+    {"label": "a device name is no variable to read, whatever its extension",
+     "script": script("if\nvariable\ncom1\nequals\nvalue\nx\nendif\n"),
+     "out": b"Variable/return file com1.var not found!\n", "status": 1,
+     "left": ["T.TVR", "v0000002.var"]},
+    {"label": "nor a return file to hand to a program",
+     "script": script(system_line("a", "return", "nul")),
+     "copies": {"#a.exe": "args"},
+     "out": b"ERROR ACCESSING RETURN FILE \"nul.ret\"! \n", "status": 1},
+    {"label": "the end of the run deletes by long names only",
+     "script": script("variable\na\nx\nendvariable\n"),
+     "files": {"x.varnish": b"kept\r\n", "old.VAR": b"gone\r\n"},
+     "out": b"\n\nDeleting any .VAR/.RET files...\n", "left": ["T.TVR", "x.varnish"]},
+    {"label": "a value file held open by another program is told of, not kept silently",
+     "script": script("variable\na\nx\nendvariable\n"),
+     "files": {"held.var": b"held\r\n"}, "hold": "held.var",
+     "out": b"\n\nDeleting any .VAR/.RET files...\n",
+     "err": b"talvero: cannot delete held.var: it is held open by another program\n",
+     "left": ["T.TVR", "held.var"]},
+    {"label": "a value name in the script's code page is a file name of its characters",
+     "script": script("variable\ncaf\x82\nx\nendvariable\n"), "options": ["--codepage", "437"],
+     "keep": True, "expect_files": {"caf\u00e9.var": b"x\r\n"}},
+]
+
+
+def run_case(talvero, case, failures):
+    label = case["label"]
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+        with open(os.path.join(work, "T.TVR"), "wb") as f:
+            f.write(case["script"])
+        for name, text in case.get("files", {}).items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(text)
+        for name, program in case.get("copies", {}).items():
+            if program:
+                shutil.copyfile(os.path.join(PROGRAMS, program + ".exe"),
+                                os.path.join(work, name))
+        holder = None
+        if "hold" in case:
+            holder = subprocess.Popen(hold_command(talvero, case["hold"]), cwd=work,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            holder.stdout.readline()  # "holding": the file is open
+        argv = [talvero] + case.get("options", []) + ["T"] + (["/keep"] if case.get("keep") else [])
+        proc = subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60)
+        if holder:
+            holder.stdin.close()
+            holder.wait(timeout=60)
+        expected = HEADER % b"T" + case.get("out", b"")
+        if proc.stdout != expected:
+            failures.append("%s: output %r, expected %r" % (label, proc.stdout, expected))
+        if own_lines(proc.stderr) != case.get("err", b""):
+            failures.append("%s: standard error %r" % (label, proc.stderr))
+        if proc.returncode != case.get("status", 0):
+            failures.append("%s: status %d" % (label, proc.returncode))
+        for name, text in case.get("expect_files", {}).items():
+            path = os.path.join(work, name)
+            got = open(path, "rb").read() if os.path.exists(path) else None
+            if got != text:
+                failures.append("%s: %s holds %r, expected %r" % (label, name, got, text))
+        if "left" in case and sorted(os.listdir(work)) != sorted(case["left"]):
+            failures.append("%s: files left %s" % (label, sorted(os.listdir(work))))
+
+
+def own_lines(err):
+    """Standard error without the lines Wine itself writes about a crash it saw."""
+    return b"".join(line for line in err.splitlines(keepends=True)
+                    if not line.startswith(b"wine: "))
+
+
+def hold_command(talvero, name):
+    """hold.exe under the same Wine as talvero.exe."""
+    with open(talvero) as f:
+        wine = f.read().split('exec "')[1].split('"')[0]
+    return [wine, os.path.join(PROGRAMS, "hold.exe"), name]
+
+
+def run_named(talvero, failures):
+    """A script whose name holds a letter beyond ASCII, typed on the command line."""
+    label = "a script named caf\u00e9.TVR"
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+        with open(os.path.join(work, "caf\u00e9.TVR"), "wb") as f:
+            f.write(script("display\nran\nenddisplay\n"))
+        proc = subprocess.run([talvero, "caf\u00e9"], cwd=work, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60)
+        lines = proc.stdout.split(b"\n")
+        if proc.returncode != 0 or len(lines) < 6 or lines[5] != b"ran" or \
+                not lines[2].startswith(b"Interpreting caf") or \
+                not lines[2].endswith(b".TVR..."):
+            failures.append("%s: status %d, output %r" % (label, proc.returncode, proc.stdout))
+
+
+def main():
+    talvero = sys.argv[1]
+    failures = []
+    for case in CASES:
+        run_case(talvero, case, failures)
+    run_named(talvero, failures)
+    total = len(CASES) + 1
+    failed = len({f.split(":")[0] for f in failures})
+    return report(failures, total - failed, total)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
