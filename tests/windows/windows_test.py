@@ -2,7 +2,7 @@
 """What only the Windows edition does, checked on talvero.exe under Wine: program look-up by
 extension, batch files given no parameter that cmd would read as a command or expand, a
 program ended by an exception, the device names refused, the end-of-run deletion by long
-names, LF line ends, and names beyond ASCII.
+names, LF line ends, text of another code page, and names beyond ASCII.
 
 Usage: windows_test.py TALVERO    (TALVERO runs talvero.exe; TALVERO_TEST_PROGRAMS holds the
 test programs args.exe, crash.exe and hold.exe)
@@ -152,11 +152,15 @@ def own_lines(err):
                     if not line.startswith(b"wine: "))
 
 
+def wine_of(talvero):
+    """The Wine that the launcher TALVERO runs talvero.exe with."""
+    with open(talvero) as f:
+        return f.read().split('exec "')[1].split('"')[0]
+
+
 def hold_command(talvero, name):
     """hold.exe under the same Wine as talvero.exe."""
-    with open(talvero) as f:
-        wine = f.read().split('exec "')[1].split('"')[0]
-    return [wine, os.path.join(PROGRAMS, "hold.exe"), name]
+    return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe"), name]
 
 
 def run_named(talvero, failures):
@@ -174,13 +178,30 @@ def run_named(talvero, failures):
             failures.append("%s: status %d, output %r" % (label, proc.returncode, proc.stdout))
 
 
+def console_code_page(talvero):
+    """The code page a pipe gets under this Wine: with no console, the OEM code page."""
+    key = "HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage"
+    proc = subprocess.run([wine_of(talvero), "reg", "query", key, "/v", "OEMCP"],
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    return proc.stdout.decode("latin-1").split()[-1]
+
+
+def code_page_case(talvero):
+    """Text of the script's code page reaches a pipe in the console's."""
+    shown = "caf\u00e9 \u00bd".encode("cp" + console_code_page(talvero), errors="replace")
+    return {"label": "display text of --codepage 1252 in the console's code page",
+            "script": script("display\ncaf\xe9 \xbd\nenddisplay\n"),
+            "options": ["--codepage", "1252"], "out": shown + b"\n"}
+
+
 def main():
     talvero = sys.argv[1]
     failures = []
-    for case in CASES:
+    cases = CASES + [code_page_case(talvero)]
+    for case in cases:
         run_case(talvero, case, failures)
     run_named(talvero, failures)
-    total = len(CASES) + 1
+    total = len(cases) + 1
     failed = len({f.split(":")[0] for f in failures})
     return report(failures, total - failed, total)
 
