@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/run_options.h"
 
@@ -12,14 +13,33 @@ enum class Action {
     refused,  // the command line is wrong; message holds why
 };
 
+// An argument after NAME that the run leaves unused; standard error tells of it after the run.
+struct IgnoredArgument {
+    enum class Kind {
+        keep_like,  // the second argument, "/keep" in another case or with more text
+        option,     // an option, which counts only before NAME
+        other,
+    };
+    Kind kind = Kind::other;
+    std::string text;  // as typed; an option with its value as "--codepage 437"
+};
+
 struct CommandLine {
     Action action = Action::run;
     RunOptions options;
     bool name_given = false;
     std::string message;
+    std::vector<IgnoredArgument> ignored;
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv, const char* codepage_default);
 
+// What standard error says of the ignored arguments once the run is over; files_deleted
+// tells whether the end of the run deleted the .var and .ret files.
+std::string ignored_arguments_note(const CommandLine& cl, bool files_deleted);
+
 extern const char usage_line[];
-extern const char help_text[];
+// The version, then the copyright and licence lines.
+extern const char version_text[];
+// The usage text, ending with where the installed reference is.
+std::string help_text();

@@ -16,8 +16,8 @@
 #include "platform/console.h"
 #include "platform/edition.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "store/pager.h"
 #include "store/variable_commands.h"
 
@@ -25,7 +25,8 @@ Next Interpreter::start_up() {
     if (!options.no_clear) console_clear();
     ScriptFile file = locate_script(options.script_arg);
     script_name = file.shown;
-    if (options.trace) tracer.open(file.path, script_name);
+    // Trace lines name the file opened, so an editor can jump to FILE:LINE.
+    if (options.trace) tracer.open(file.path, file.path);
     output_write("T.A.L.V.E.R.O.  ");
     output_write(edition_notice);
     output_write("\n\n");
@@ -149,29 +150,16 @@ Next Interpreter::end_of_run() {
     }
     output_flush();
     if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
+    deleted_files = run_flags.variables_used || run_flags.commands_used;
     if (run_flags.variables_used) delete_files_with_extension(".var");
     if (run_flags.commands_used) delete_files_with_extension(".ret");
     return Next::end_run;
 }
 
-// A write to standard output that failed is a failed run, reported where it can still be seen.
-static int report_output_error() {
-    std::fprintf(stderr, "talvero: error writing standard output: %s\n",
-                 std::strerror(output_error()));
-    return 1;
-}
-
-// Process-wide state that an earlier run in this process may have left behind.
-static void start_platform_run() {
-    output_start_run();
-    keyboard_start_run();
-    console_start_run();
-    files_start_run();
-}
-
 int Interpreter::run(const RunOptions& run_options) {
-    start_platform_run();
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
     options = run_options;
+    deleted_files = false;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(options.codepage); !refused.empty()) {
         std::fputs(refused.c_str(), stderr);
@@ -182,8 +170,6 @@ int Interpreter::run(const RunOptions& run_options) {
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     if (options.trace) tracer.close();
     script.close();  // after an error too: a run holds no file once it has returned
-    output_flush();
     values.reset();  // what the run learnt of the directory goes with it
-    if (output_error() != 0) return report_output_error();
-    return next == Next::abort ? 1 : 0;
+    return platform.finish(next == Next::abort ? 1 : 0);
 }

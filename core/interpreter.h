@@ -34,6 +34,7 @@ class Interpreter {
     LineBuffer param_line;
     int64_t program_start = 0;
     RunFlags run_flags;
+    bool deleted_files = false;  // the end of the run deleted the .var or .ret files
     LoopStack loops;
     ParameterTable parameters;
     VariableStore values;

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "diag/checker.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,6 +25,7 @@ struct RunSetup {
     bool input_is_file = false;  // a regular file, else a pipe
     const char* output = "out";  // a file of the run directory, or a path such as /dev/full
     mode_t umask = 022;
+    bool check = false;  // the checker instead of a run
 };
 
 struct RunResult {
@@ -30,7 +33,8 @@ struct RunResult {
     std::string output;  // what the run wrote, after the start-up lines
 };
 
-// Runs scripts in one Interpreter, in a fresh directory, with descriptors 0 and 1 replaced.
+// Runs scripts (or checks them) in one Interpreter, in a fresh directory, with descriptors 0 and 1
+// replaced.
 class RepeatedRunTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -70,7 +74,7 @@ class RepeatedRunTest : public testing::Test {
         options.script_arg = "t";
         options.keep_files = keep;
         RunResult result;
-        result.status = interpreter_->run(options);
+        result.status = setup.check ? check_script(options) : interpreter_->run(options);
         ::dup2(saved_in, 0);
         ::dup2(saved_out, 1);
         ::close(saved_in);
@@ -127,6 +131,16 @@ TEST_F(RepeatedRunTest, SecondRunBehavesAsAFreshProcess) {
         {"an output error is not remembered",
          userinput_script,
          {"first\n", false, "/dev/full"},
+         {"second\n"},
+         {0, "second\n"}},
+        {"a check after a run whose output failed",
+         userinput_script,
+         {"first\n", false, "/dev/full"},
+         {"", false, "out", 022, true},
+         {0, "0 errors, 0 warnings\n"}},
+        {"a run after a check whose output failed",
+         userinput_script,
+         {"", false, "/dev/full", 022, true},
          {"second\n"},
          {0, "second\n"}},
         {"a file as input is not taken for the next run's pipe",

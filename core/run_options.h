@@ -3,14 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RunOptions {
     std::string script_arg;   // the script's name as typed; empty when none was given
     bool keep_files = false;  // "/keep" after the name
     bool no_clear = false;    // never clear the screen
     bool check = false;       // find the script's mistakes, run nothing
-    bool trace = false;       // show each command line on standard error as it runs
-    std::string codepage;     // the script's code page; empty for bytes as they are
+    std::vector<std::string> further_scripts;  // more names to check after script_arg
+    bool trace = false;    // show each command line on standard error as it runs
+    std::string codepage;  // the script's code page; empty for bytes as they are
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.
     int64_t turn_limit = 0;

@@ -5,7 +5,7 @@
 
 struct ScriptFile {
     std::string shown;  // the name for the "Interpreting " line
-    std::string path;   // the file to open
+    std::string path;   // the file to open: as typed, its last part as found on disk
 };
 
 // NAME.TVR by the DOS file-name rules; failing that, NAME itself when it is a regular file

@@ -1,6 +1,7 @@
 // The checker: one walk of the script with the run's own reading rules, and the goto searches.
 #include "diag/checker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/output.h"
+#include "platform/platform.h"
 #include "platform/process.h"
 
 namespace {
@@ -21,8 +23,9 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Checker {
   public:
+    // Findings name the file opened, its last part as on disk, so an editor's jump lands.
     Checker(const ScriptFile& file, bool hint_codepage)
-        : file_(file), findings_(file.shown), hint_codepage_(hint_codepage) {}
+        : file_(file), findings_(file.path), hint_codepage_(hint_codepage) {}
     // False when the script cannot be read.
     bool run();
     const Findings& findings() const { return findings_; }
@@ -339,15 +342,27 @@ bool Checker::endif_after(int64_t pos) {
 }  // namespace
 
 int check_script(const RunOptions& options) {
-    ScriptFile file = locate_script(options.script_arg);
-    bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
-    auto checker = std::make_unique<Checker>(file, hint_codepage);
-    if (!checker->run()) {
-        std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
-        return 2;
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
+    const bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
+    int status = 0;
+    int errors = 0;
+    int warnings = 0;
+    bool any_read = false;
+    for (size_t i = 0; i <= options.further_scripts.size(); ++i) {
+        const std::string& name = i == 0 ? options.script_arg : options.further_scripts[i - 1];
+        ScriptFile file = locate_script(name);
+        auto checker = std::make_unique<Checker>(file, hint_codepage);
+        if (!checker->run()) {
+            std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
+            status = 2;
+            continue;
+        }
+        any_read = true;
+        errors += checker->findings().errors();
+        warnings += checker->findings().warnings();
     }
-    output_line(checker->findings().summary());
-    output_flush();
-    if (output_error() != 0) return 2;
-    return checker->findings().errors() > 0 ? 1 : 0;
+    if (!any_read) return platform.finish(2);
+    // One summary for all the scripts checked.
+    output_line(findings_summary(errors, warnings));
+    return platform.finish(std::max(status, errors > 0 ? 1 : 0));
 }

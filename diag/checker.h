@@ -5,5 +5,6 @@
 
 // Reads the script of the options as a run would find and read it, and reports each
 // finding on standard output, then a summary line. Reads no value file, writes none, starts
-// nothing. Status 0 without errors, 1 with errors, 2 when the script cannot be read.
+// nothing. Status 0 without errors, 1 with errors or when standard output failed (said on
+// standard error), 2 when the script cannot be read.
 int check_script(const RunOptions& options);

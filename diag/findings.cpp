@@ -48,6 +48,6 @@ static std::string counted(int n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-std::string Findings::summary() const {
-    return counted(errors_, "error") + ", " + counted(warnings_, "warning");
+std::string findings_summary(int errors, int warnings) {
+    return counted(errors, "error") + ", " + counted(warnings, "warning");
 }

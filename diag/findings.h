@@ -16,6 +16,9 @@ struct Finding {
 // wait until the run's end there is known (the end of the script may still cut the command
 // off, which is reported at its own line). What is held is bounded; full() says when the
 // checker must settle the command's end at once.
+// "2 errors, 1 warning"; "0 errors, 0 warnings" when clean.
+std::string findings_summary(int errors, int warnings);
+
 class Findings {
   public:
     explicit Findings(std::string file) : file_(std::move(file)) {}
@@ -27,9 +30,8 @@ class Findings {
     // place by line.
     void release(const Finding* settled = nullptr);
     bool full() const { return held_.size() >= capacity; }
-    // "2 errors, 1 warning"; "0 errors, 0 warnings" when clean.
-    std::string summary() const;
     int errors() const { return errors_; }
+    int warnings() const { return warnings_; }
 
   private:
     static constexpr size_t capacity = 256;

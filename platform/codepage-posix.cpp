@@ -8,7 +8,6 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -16,43 +15,15 @@
 
 #include "platform/charset.h"
 #include "platform/codepage.h"
+#include "platform/platform-posix.h"
 
 namespace {
 
-// The longest form of one character kept (UTF-8 needs 4); a character needing more counts
-// as one the terminal's set lacks.
-constexpr size_t form_size = 4;
-// The most bytes of one typed character.
-constexpr size_t typed_size = 8;
+constexpr size_t form_size = Conversion::form_size;
+constexpr size_t typed_size = Conversion::typed_size;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-// Every byte looked up in a table built at the start of the run, 0x00-0x7F as themselves.
-// Two bytes above 0x7F in a row (a frame's line) are looked up as a pair, whose entry holds
-// their two forms one after the other, so a pair gives the same text as its two bytes.
-struct Conversion {
-    bool active = false;
-    char form[256][form_size];     // the terminal's bytes for each code page byte
-    unsigned char length[256];     // of form; a '?' stands where the terminal's set has none
-    uint64_t pair[128 * 128];      // at pair_index: two forms, and in the last byte their length
-    bool pairs = false;            // every pair's forms fit in its entry
-    char run[128][8 * form_size];  // eight of the same byte above 0x7F: a frame's line
-    iconv_t typed = no_iconv;      // the terminal's set to UCS-4: where a typed character ends
-    char pending[typed_size];      // the typed bytes of a character not yet complete
-    size_t pending_length = 0;
-    std::vector<char> shown;  // converted output; only grows, so no call clears it again
-
-    void reset() {
-        active = false;
-        pending_length = 0;
-        if (typed != no_iconv) iconv_close(typed);
-        typed = no_iconv;
-    }
-};
-
-Conversion& conversion() {
-    static Conversion c;
-    return c;
-}
+Conversion& conversion() { return platform_state().codepage; }
 
 // One character's bytes through cd, from a fresh shift state: the count written to out, 0
 // with error set when cd cannot take them (EINVAL: only the start of a character).
@@ -155,47 +126,6 @@ int stored_byte(const Conversion& c, const char* typed, size_t size) {
     return '?';
 }
 
-// The pair table's place for two bytes above 0x7F, the first in the low bits of two.
-size_t pair_index(uint64_t two) { return (two & 0x7Fu) | (two >> 1 & 0x3F80u); }
-
-// The byte of a pair's entry after the room for its forms.
-constexpr size_t pair_room = sizeof(uint64_t) - 1;
-
-void fill_pairs(Conversion& c) {
-    c.pairs = true;
-    for (size_t first = 0x80; first < 256; ++first) {
-        for (size_t second = 0x80; second < 256; ++second) {
-            const size_t length = c.length[first] + c.length[second];
-            if (length > pair_room) c.pairs = false;
-            char entry[sizeof(uint64_t) + form_size] = {};
-            std::memcpy(entry, c.form[first], form_size);
-            std::memcpy(entry + c.length[first], c.form[second], form_size);
-            entry[pair_room] = static_cast<char>(length);
-            std::memcpy(&c.pair[pair_index(second << 8 | first)], entry, sizeof(uint64_t));
-        }
-    }
-}
-
-void fill_runs(Conversion& c) {
-    for (size_t byte = 0x80; byte < 256; ++byte) {
-        for (size_t k = 0; k < 8; ++k) {
-            std::memcpy(c.run[byte - 0x80] + k * c.length[byte], c.form[byte], c.length[byte]);
-        }
-    }
-}
-
-// Eight bytes, the first in memory in the low bits on every machine.
-uint64_t load_word(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        uint64_t swapped = 0;
-        for (size_t i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
-        word = swapped;
-    }
-    return word;
-}
-
 constexpr uint64_t high_bits = 0x8080808080808080u;
 
 // Sixty-four bytes a step where the machine has SSE2, else four words, as most output is
@@ -219,60 +149,20 @@ bool is_ascii(std::string_view text) {
     return std::none_of(p, p + n, [](char ch) { return ch & 0x80; });
 }
 
-// Whether more than two bits are set (no popcount instruction on every machine).
-bool more_than_two(uint64_t bits) {
-    bits &= bits - 1;
-    bits &= bits - 1;
-    return bits != 0;
-}
-
 char* put_form(const Conversion& c, char* out, char ch) {
     const unsigned char byte = static_cast<unsigned char>(ch);
     std::memcpy(out, c.form[byte], form_size);
     return out + c.length[byte];
 }
 
-char* put_pair(const Conversion& c, char* out, uint64_t two) {
-    const uint64_t entry = c.pair[pair_index(two)];
-    std::memcpy(out, &entry, sizeof entry);
-    unsigned char length;
-    std::memcpy(&length, reinterpret_cast<const char*>(&entry) + pair_room, 1);
-    return out + length;
-}
-
-// A word mostly of bytes above 0x7F, its first byte in the low bits of word: two bytes a step
-// where both are above 0x7F, else one byte after the other.
-char* put_by_pairs(const Conversion& c, char* out, const char* in, uint64_t word) {
-    for (size_t k = 0; k < 8; k += 2, word >>= 16) {
-        if (c.pairs && (word & 0x8080u) == 0x8080u) {
-            out = put_pair(c, out, word);
-        } else {
-            out = put_form(c, out, in[k]);
-            out = put_form(c, out, in[k + 1]);
-        }
-    }
-    return out;
-}
-
-// A word of ASCII and other bytes, high holding the top bit of each: the ASCII between the
-// others is copied eight bytes at a time, and what a copy puts beyond it the next write covers.
-char* put_mixed(const Conversion& c, char* out, const char* word, uint64_t high) {
-    size_t done = 0;
-    for (; high != 0; high &= high - 1) {
-        const size_t k = static_cast<size_t>(std::countr_zero(high)) / 8;
-        std::memcpy(out, word + done, 8);
-        out = put_form(c, out + (k - done), word[k]);
-        done = k + 1;
-    }
-    std::memcpy(out, word + done, 8);
-    return out + (8 - done);
-}
-
 }  // namespace
+
+Conversion::~Conversion() {
+    if (typed != no_iconv) iconv_close(typed);
+}
 
 std::string codepage_start(const std::string& code_page) {
     Conversion& c = conversion();
-    c.reset();
     if (code_page.empty()) return {};
     const std::string terminal = terminal_charset();
     std::string found;
@@ -291,8 +181,6 @@ std::string codepage_start(const std::string& code_page) {
     if (c.typed == no_iconv) {
         return "talvero: iconv cannot read the terminal's character set " + terminal + "\n";
     }
-    fill_pairs(c);
-    fill_runs(c);
     c.active = true;
     return {};
 }
@@ -301,36 +189,10 @@ bool codepage_converts() { return conversion().active; }
 
 std::string_view codepage_to_terminal(std::string_view text) {
     Conversion& c = conversion();
-    if (!c.active) return text;
-    if (is_ascii(text)) return text;
-    const size_t room = text.size() * form_size + 16;  // a copy may reach past its bytes
-    if (c.shown.size() < room) c.shown.resize(room);
-    const char* in = text.data();
-    const char* const end = in + text.size();
+    if (!c.active || is_ascii(text)) return text;
+    if (c.shown.size() < text.size() * form_size) c.shown.resize(text.size() * form_size);
     char* out = c.shown.data();
-    // A word a step, where the next word is, known before this one is looked at, so the steps
-    // do not wait on each other: an ASCII word copied whole, eight of one byte above 0x7F at
-    // once, a word mostly of bytes above 0x7F taken by pairs, a word with one or two of them
-    // its ASCII copied between them. A step may read the next word too.
-    while (end - in >= 16) {
-        const uint64_t word = load_word(in);
-        const uint64_t high = word & high_bits;
-        if (high == 0) {
-            std::memcpy(out, in, 8);
-            out += 8;
-        } else if (word == (word & 0xFF) * 0x0101010101010101u) {
-            std::memcpy(out, c.run[(word & 0xFF) - 0x80], sizeof c.run[0]);
-            out += 8 * c.length[word & 0xFF];
-        } else if (high == high_bits && c.pairs) {
-            for (size_t k = 0; k < 64; k += 16) out = put_pair(c, out, word >> k);
-        } else if (more_than_two(high)) {
-            out = put_by_pairs(c, out, in, word);
-        } else {
-            out = put_mixed(c, out, in, high);
-        }
-        in += 8;
-    }
-    while (in < end) out = put_form(c, out, *in++);
+    for (char ch : text) out = put_form(c, out, ch);
     return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
 }
 

@@ -10,30 +10,14 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/platform-win32.h"
 #include "platform/wide-win32.h"
 
 namespace {
 
-// The most bytes of one character in the console's set (UTF-8 needs 4).
-constexpr size_t form_size = 4;
+Conversion& conversion() { return platform_state().codepage; }
 
-struct Conversion {
-    bool active = false;        // the script's page differs from the console's
-    UINT script_page = 0;       // 0: the console's, asked at each use
-    UINT console_page = 0;      // the console's when the run started
-    wchar_t wide[256];          // each byte of the script's page as UTF-16
-    char form[256][form_size];  // each byte as the console's set writes it
-    unsigned char length[256];
-    char pending[form_size];  // the typed bytes of a character not yet complete
-    size_t pending_length = 0;
-    std::string shown;
-    std::wstring shown_wide;
-};
-
-Conversion& conversion() {
-    static Conversion c;
-    return c;
-}
+constexpr size_t form_size = Conversion::form_size;
 
 // "437", "cp437" and "IBM437" name the same page; "utf-8" and "65001" name UTF-8. 0 when the
 // name is none of these.

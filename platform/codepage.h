@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-// Sets up the run's conversion between the single-byte code page code_page and the
-// terminal's character set (the locale's). Nothing is converted when code_page is empty or
-// names the set the terminal already has. Returns the one-line message of a refused code
-// page, empty when it is taken.
+// Sets up the conversion between the single-byte code page code_page and the terminal's
+// character set (the locale's), once an entry, before any text is converted. Nothing is
+// converted when code_page is empty or names the set the terminal already has. Returns the
+// one-line message of a refused code page, empty when it is taken.
 std::string codepage_start(const std::string& code_page);
 
 // Whether this run converts at all; without a code page every byte goes out and comes in as is.

@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace {
 
-// Starts a conversion of code_page under locale, as a run with that environment would.
+// Starts a conversion of code_page under locale, as a run with that environment would: in a
+// platform of its own, which lasts until the next start.
 std::string start(const char* locale, const char* code_page) {
+    static std::optional<Platform> platform;
+    platform.reset();
+    platform.emplace();
     setenv("LC_ALL", locale, 1);
     return codepage_start(code_page);
 }

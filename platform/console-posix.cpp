@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/output.h"
+#include "platform/platform-posix.h"
 
 namespace {
 
@@ -21,23 +22,21 @@ int put_tty_char(int c) {
     return ::write(tty_fd, &ch, 1) == 1 ? c : EOF;
 }
 
-// The terminal's own clear sequence, looked up once a run: ansi_clear where terminfo does not
-// know the terminal, empty where it knows one that cannot clear (TERM=dumb).
-struct ClearLookup {
-    bool looked_up = false;
-    const char* sequence = ansi_clear;
-};
-
-ClearLookup lookup;
-
+// The terminal's own clear sequence, looked up once an entry (TERM may have changed since the
+// last): ansi_clear where terminfo does not know the terminal, empty where it knows one that
+// cannot clear (TERM=dumb).
 const char* terminfo_clear(int fd) {
+    ClearLookup& lookup = platform_state().console;
     if (lookup.looked_up) return lookup.sequence;
     lookup.looked_up = true;
+    lookup.sequence = ansi_clear;
     const char* term = std::getenv("TERM");
     int status = 0;
+    lookup.outer = cur_term;
     if (term == nullptr || *term == '\0' || setupterm(term, fd, &status) != OK) {
         return lookup.sequence;
     }
+    lookup.terminal = cur_term;
     char* cap = tigetstr(const_cast<char*>("clear"));
     lookup.sequence = cap != nullptr && cap != reinterpret_cast<char*>(-1) ? cap : "";
     return lookup.sequence;
@@ -45,10 +44,11 @@ const char* terminfo_clear(int fd) {
 
 }  // namespace
 
-void console_start_run() {
-    // The sequence lives in the terminal description, which a new lookup replaces.
-    if (lookup.looked_up && cur_term != nullptr) del_curterm(cur_term);
-    lookup = ClearLookup{};
+// The sequence lives in the description the lookup loaded, which goes with it.
+ClearLookup::~ClearLookup() {
+    if (terminal == nullptr) return;
+    if (cur_term == terminal) set_curterm(outer);
+    del_curterm(terminal);
 }
 
 void console_clear() {

@@ -4,8 +4,6 @@
 #include "platform/console.h"
 #include "platform/output.h"
 
-void console_start_run() {}
-
 void console_clear() {
     output_flush();  // earlier text must reach the screen before it is cleared
     HANDLE screen =

@@ -4,7 +4,3 @@
 // Clears the controlling terminal and puts the cursor at the top left; does nothing
 // when the process has no controlling terminal. Pending standard output goes first.
 void console_clear();
-
-// Forgets the terminal looked up by an earlier run of the process (TERM may have changed), so
-// each run starts as a fresh process would.
-void console_start_run();

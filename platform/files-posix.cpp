@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 
 int file_open_read(const char* path) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -70,34 +71,24 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-// Who writes the files of a run and the umask its new files get, asked once a run: a process
-// may change either between two runs.
-struct RunWriter {
-    bool known = false;
-    uid_t user = 0;
-    pid_t process = 0;
-    bool mask_known = false;
-    mode_t mask = 0;
-};
-
-RunWriter run_writer;
-
-const RunWriter& writer() {
-    if (!run_writer.known) {
-        run_writer.user = ::geteuid();
-        run_writer.process = ::getpid();
-        run_writer.known = true;
+const FileWriter& writer() {
+    FileWriter& writer = platform_state().writer;
+    if (!writer.known) {
+        writer.user = ::geteuid();
+        writer.process = ::getpid();
+        writer.known = true;
     }
-    return run_writer;
+    return writer;
 }
 
 mode_t creation_mask() {
-    if (!run_writer.mask_known) {
-        run_writer.mask = ::umask(0);
-        ::umask(run_writer.mask);
-        run_writer.mask_known = true;
+    CreationMask& creation = platform_state().creation;
+    if (!creation.known) {
+        creation.mask = ::umask(0);
+        ::umask(creation.mask);
+        creation.known = true;
     }
-    return run_writer.mask;
+    return creation.mask;
 }
 
 // A file the user made read-only stays read-only, also for the superuser, who could write it.
@@ -128,8 +119,6 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
-
-void files_start_run() { run_writer = RunWriter{}; }
 
 FileTarget file_target(const std::string& path) {
     FileTarget target;

@@ -127,8 +127,6 @@ FileTarget file_target(const std::string& path) {
     return target;
 }
 
-void files_start_run() {}
-
 namespace {
 
 // The temporary file being written, for the console's interruption handler, which runs on a

@@ -23,13 +23,9 @@ struct FileTarget {
     bool refused = false;  // a directory, or a file made read-only: it must stay as it is
     unsigned rights = 0;   // its access rights, which the new file takes; 0 for a new file's
 };
-// Where the rights of the run's writer decide (the owner of a file, or a superuser), they are
-// asked once a run.
+// Where the rights of the writer decide (the owner of a file, or a superuser), they are asked
+// once an entry.
 FileTarget file_target(const std::string& path);
-
-// Forgets what an earlier run of the process learnt of its writer and its defaults for new
-// files, so each run starts as a fresh process would.
-void files_start_run();
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The temporary file's name tells its writer, so a leftover of a writer that died can be told

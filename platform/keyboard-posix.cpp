@@ -5,74 +5,61 @@
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
 
-namespace {
-
-constexpr char ctrl_z = '\x1a';
+static constexpr char ctrl_z = '\x1a';
 
 // Standard input is shared with the programs the run starts later, so a read leaves the
 // offset just after the last byte it used: a pipe or a terminal cannot take bytes back and
 // is read one byte at a time; a regular file is read by blocks and sought back.
-struct KeyboardInput {
-    bool ended = false;
-    int seekable = -1;  // -1 until first asked
-    char block[128];
-    ssize_t len = 0;
-    ssize_t pos = 0;
-
-    bool is_seekable() {
-        if (seekable < 0) {
-            struct stat st;
-            seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
-        }
-        return seekable == 1;
+bool KeyboardInput::is_seekable() {
+    if (seekable < 0) {
+        struct stat st;
+        seekable = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
     }
+    return seekable == 1;
+}
 
-    // One read of standard input. A program may have left the shared input non-blocking:
-    // no byte there yet is no end of the input, so the read waits for one.
-    ssize_t read_some() {
-        for (;;) {
-            ssize_t n = ::read(STDIN_FILENO, block, is_seekable() ? sizeof block : 1);
-            if (n >= 0 || !should_retry(STDIN_FILENO, POLLIN)) return n;
-        }
+// One read of standard input. A program may have left the shared input non-blocking: no byte
+// there yet is no end of the input, so the read waits for one.
+ssize_t KeyboardInput::read_some() {
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, block, is_seekable() ? sizeof block : 1);
+        if (n >= 0 || !should_retry(STDIN_FILENO, POLLIN)) return n;
     }
+}
 
-    // The next byte, or -1 once the input has ended. A read error ends it too, so a broken
-    // input can neither hang the run nor spin it.
-    int next() {
-        if (ended) return -1;
-        if (pos == len) {
-            len = pos = 0;
-            ssize_t n = read_some();
-            if (n <= 0) {
-                ended = true;
-                return -1;
-            }
-            len = n;
-        }
-        char c = block[pos++];
-        if (c == ctrl_z) {
+// The next byte, or -1 once the input has ended. A read error ends it too, so a broken input
+// can neither hang the run nor spin it.
+int KeyboardInput::next() {
+    if (ended) return -1;
+    if (pos == len) {
+        len = pos = 0;
+        ssize_t n = read_some();
+        if (n <= 0) {
             ended = true;
             return -1;
         }
-        return static_cast<unsigned char>(c);
+        len = n;
     }
-
-    // Gives back the byte next() returned last, for the next call to deliver again.
-    void give_back() { --pos; }
-
-    // Gives back to the file what the last block read took beyond the bytes used.
-    void finish() {
-        if (pos < len) ::lseek(STDIN_FILENO, -static_cast<off_t>(len - pos), SEEK_CUR);
-        len = pos = 0;
+    char c = block[pos++];
+    if (c == ctrl_z) {
+        ended = true;
+        return -1;
     }
-};
-
-KeyboardInput& keyboard_input() {
-    static KeyboardInput input;
-    return input;
+    return static_cast<unsigned char>(c);
 }
+
+// Gives back to the file what the last block read took beyond the bytes used.
+void KeyboardInput::finish() {
+    if (pos < len) ::lseek(STDIN_FILENO, -static_cast<off_t>(len - pos), SEEK_CUR);
+    len = pos = 0;
+}
+
+namespace {
+
+KeyboardInput& keyboard_input() { return platform_state().keyboard; }
 
 // The next typed character as the script's code page stores it: every byte of it read, and
 // no byte after it kept; -1 once the input has ended.
@@ -89,8 +76,6 @@ int next_typed(KeyboardInput& input) {
 }
 
 }  // namespace
-
-void keyboard_start_run() { keyboard_input() = KeyboardInput{}; }
 
 void keyboard_read_line(char* line, size_t size) {
     output_flush();

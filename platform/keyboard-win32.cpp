@@ -6,90 +6,74 @@
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
+#include "platform/platform-win32.h"
 
-namespace {
-
-constexpr char ctrl_z = '\x1a';
-
-enum class InputKind { unknown, console, file, other };
+static constexpr char ctrl_z = '\x1a';
 
 // Standard input is shared with the programs the run starts later, so a read leaves a file's
 // offset just after the last byte it used and reads a pipe one byte at a time. The console
 // hands over whole typed lines in UTF-16: the rest of a line is kept for the next read.
-struct KeyboardInput {
-    bool ended = false;
-    InputKind kind = InputKind::unknown;
-    char block[128];
-    DWORD len = 0;
-    DWORD pos = 0;
-    wchar_t typed[256];
-    DWORD typed_len = 0;
-    DWORD typed_pos = 0;
 
-    HANDLE handle() const { return GetStdHandle(STD_INPUT_HANDLE); }
+static HANDLE input_handle() { return GetStdHandle(STD_INPUT_HANDLE); }
 
-    InputKind input_kind() {
-        if (kind == InputKind::unknown) {
-            DWORD mode = 0;
-            if (GetConsoleMode(handle(), &mode)) {
-                kind = InputKind::console;
-            } else {
-                kind = GetFileType(handle()) == FILE_TYPE_DISK ? InputKind::file : InputKind::other;
-            }
+InputKind KeyboardInput::input_kind() {
+    if (kind == InputKind::unknown) {
+        DWORD mode = 0;
+        if (GetConsoleMode(input_handle(), &mode)) {
+            kind = InputKind::console;
+        } else {
+            kind =
+                GetFileType(input_handle()) == FILE_TYPE_DISK ? InputKind::file : InputKind::other;
         }
-        return kind;
     }
+    return kind;
+}
 
-    // The next typed character in the script's code page, -1 at the end of the input.
-    int next_from_console() {
-        if (typed_pos == typed_len) {
-            typed_pos = typed_len = 0;
-            if (!ReadConsoleW(handle(), typed, 256, &typed_len, nullptr) || typed_len == 0) {
-                return -1;
-            }
-        }
-        return static_cast<unsigned char>(codepage_from_wide(typed[typed_pos++]));
-    }
-
-    int next_from_stream() {
-        if (pos == len) {
-            len = pos = 0;
-            const DWORD want = input_kind() == InputKind::file ? sizeof block : 1;
-            if (!ReadFile(handle(), block, want, &len, nullptr) || len == 0) return -1;
-        }
-        return static_cast<unsigned char>(block[pos++]);
-    }
-
-    // The next byte, or -1 once the input has ended. A read error ends it too, so a broken
-    // input can neither hang the run nor spin it.
-    int next() {
-        if (ended) return -1;
-        const int c = input_kind() == InputKind::console ? next_from_console() : next_from_stream();
-        if (c < 0 || c == ctrl_z) {
-            ended = true;
+// The next typed character in the script's code page, -1 at the end of the input.
+int KeyboardInput::next_from_console() {
+    if (typed_pos == typed_len) {
+        typed_pos = typed_len = 0;
+        if (!ReadConsoleW(input_handle(), typed, 256, &typed_len, nullptr) || typed_len == 0) {
             return -1;
         }
-        return c;
     }
-
-    // Gives back the byte next() returned last, for the next call to deliver again.
-    void give_back() { --pos; }
-
-    // Gives back to the file what the last block read took beyond the bytes used.
-    void finish() {
-        if (kind == InputKind::file && pos < len) {
-            LARGE_INTEGER back;
-            back.QuadPart = -static_cast<LONGLONG>(len - pos);
-            SetFilePointerEx(handle(), back, nullptr, FILE_CURRENT);
-        }
-        len = pos = 0;
-    }
-};
-
-KeyboardInput& keyboard_input() {
-    static KeyboardInput input;
-    return input;
+    return static_cast<unsigned char>(codepage_from_wide(typed[typed_pos++]));
 }
+
+int KeyboardInput::next_from_stream() {
+    if (pos == len) {
+        len = pos = 0;
+        const DWORD want = input_kind() == InputKind::file ? sizeof block : 1;
+        if (!ReadFile(input_handle(), block, want, &len, nullptr) || len == 0) return -1;
+    }
+    return static_cast<unsigned char>(block[pos++]);
+}
+
+// The next byte, or -1 once the input has ended. A read error ends it too, so a broken input
+// can neither hang the run nor spin it.
+int KeyboardInput::next() {
+    if (ended) return -1;
+    const int c = input_kind() == InputKind::console ? next_from_console() : next_from_stream();
+    if (c < 0 || c == ctrl_z) {
+        ended = true;
+        return -1;
+    }
+    return c;
+}
+
+// Gives back to the file what the last block read took beyond the bytes used.
+void KeyboardInput::finish() {
+    if (kind == InputKind::file && pos < len) {
+        LARGE_INTEGER back;
+        back.QuadPart = -static_cast<LONGLONG>(len - pos);
+        SetFilePointerEx(input_handle(), back, nullptr, FILE_CURRENT);
+    }
+    len = pos = 0;
+}
+
+namespace {
+
+KeyboardInput& keyboard_input() { return platform_state().keyboard; }
 
 // The next typed character as the script's code page stores it: every byte of it read, and
 // no byte after it kept; -1 once the input has ended. The console's characters are converted
@@ -107,8 +91,6 @@ int next_typed(KeyboardInput& input) {
 }
 
 }  // namespace
-
-void keyboard_start_run() { keyboard_input() = KeyboardInput{}; }
 
 void keyboard_read_line(char* line, size_t size) {
     output_flush();

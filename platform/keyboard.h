@@ -11,10 +11,6 @@ constexpr int keyboard_line_limit = 79;
 // later. Pending standard output is flushed first. At the end of the input, or at a Ctrl-Z,
 // the input has ended for the rest of the run: every later read returns at once.
 
-// Forgets what an earlier run of the process learnt of standard input (its end, whether it is
-// a file), so each run starts as a fresh process would.
-void keyboard_start_run();
-
 // One typed line by the text-file line rule (CR dropped, LF ends the line and is consumed)
 // into line, zero-terminated: at most size - 1 characters, the rest of a longer line stays
 // unread. At the end of the input the line is empty.

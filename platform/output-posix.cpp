@@ -6,60 +6,40 @@
 
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
 
-namespace {
+bool StandardOutput::is_terminal() {
+    if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
+    return terminal == 1;
+}
 
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
-    int terminal = -1;  // -1 until first asked
-
-    bool is_terminal() {
-        if (terminal < 0) terminal = isatty(STDOUT_FILENO) ? 1 : 0;
-        return terminal == 1;
-    }
-
-    void write_all(const char* data, size_t size) {
-        while (size > 0 && error == 0) {
-            ssize_t n = ::write(STDOUT_FILENO, data, size);
-            if (n < 0) {
-                // A program may have left the shared output non-blocking: a full pipe waits.
-                if (should_retry(STDOUT_FILENO, POLLOUT)) continue;
-                error = errno;
-                return;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
+void StandardOutput::write_all(const char* data, size_t size) {
+    while (size > 0 && error == 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0) {
+            // A program may have left the shared output non-blocking: a full pipe waits.
+            if (should_retry(STDOUT_FILENO, POLLOUT)) continue;
+            error = errno;
+            return;
         }
+        data += n;
+        size -= static_cast<size_t>(n);
     }
-
-    // Where bytes of the run's text leave: in the terminal's set when the script has a code page.
-    void write_shown(const char* data, size_t size) {
-        std::string_view shown = codepage_to_terminal({data, size});
-        write_all(shown.data(), shown.size());
-    }
-
-    void flush() {
-        write_shown(buffer, used);
-        used = 0;
-    }
-};
-
-StandardOutput& standard_output() {
-    static StandardOutput out;
-    return out;
 }
 
-}  // namespace
-
-void output_start_run() {
-    StandardOutput& out = standard_output();
-    out.used = 0;
-    out.error = 0;
-    out.terminal = -1;
+// Where bytes of the run's text leave: in the terminal's set when the script has a code page.
+void StandardOutput::write_shown(const char* data, size_t size) {
+    std::string_view shown = codepage_to_terminal({data, size});
+    write_all(shown.data(), shown.size());
 }
+
+void StandardOutput::flush() {
+    write_shown(buffer, used);
+    used = 0;
+}
+
+static StandardOutput& standard_output() { return platform_state().output; }
 
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();

@@ -7,77 +7,60 @@
 #include "platform/codepage-win32.h"
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/platform-win32.h"
 #include "platform/wide-win32.h"
-
-namespace {
 
 // Line ends go out as LF alone, as on POSIX (see docs/language.md): the console takes LF as a
 // line end, and both editions write the same bytes.
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
-    int console = -1;  // -1 until first asked
 
-    HANDLE handle() const { return GetStdHandle(STD_OUTPUT_HANDLE); }
+static HANDLE output_handle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-    bool is_console() {
-        DWORD mode = 0;
-        if (console < 0) console = GetConsoleMode(handle(), &mode) ? 1 : 0;
-        return console == 1;
-    }
-
-    void fail() {
-        if (error == 0) error = errno_of(GetLastError());
-    }
-
-    void write_bytes(const char* data, size_t size) {
-        while (size > 0 && error == 0) {
-            DWORD n = 0;
-            const DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
-            if (!WriteFile(handle(), data, chunk, &n, nullptr) || n == 0) return fail();
-            data += n;
-            size -= n;
-        }
-    }
-
-    void write_wide(std::wstring_view text) {
-        while (!text.empty() && error == 0) {
-            DWORD n = 0;
-            const DWORD chunk = static_cast<DWORD>(text.size() < 8192 ? text.size() : 8192);
-            if (!WriteConsoleW(handle(), text.data(), chunk, &n, nullptr) || n == 0) return fail();
-            text.remove_prefix(n);
-        }
-    }
-
-    // Bytes of the run's text: the console is given their characters, a file or a pipe the
-    // console's set.
-    void write_shown(const char* data, size_t size) {
-        if (size == 0) return;
-        if (is_console()) return write_wide(codepage_to_wide({data, size}));
-        std::string_view shown = codepage_to_terminal({data, size});
-        write_bytes(shown.data(), shown.size());
-    }
-
-    void flush() {
-        write_shown(buffer, used);
-        used = 0;
-    }
-};
-
-StandardOutput& standard_output() {
-    static StandardOutput out;
-    return out;
+bool StandardOutput::is_console() {
+    DWORD mode = 0;
+    if (console < 0) console = GetConsoleMode(output_handle(), &mode) ? 1 : 0;
+    return console == 1;
 }
 
-}  // namespace
-
-void output_start_run() {
-    StandardOutput& out = standard_output();
-    out.used = 0;
-    out.error = 0;
-    out.console = -1;
+void StandardOutput::fail() {
+    if (error == 0) error = errno_of(GetLastError());
 }
+
+void StandardOutput::write_bytes(const char* data, size_t size) {
+    while (size > 0 && error == 0) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+        if (!WriteFile(output_handle(), data, chunk, &n, nullptr) || n == 0) return fail();
+        data += n;
+        size -= n;
+    }
+}
+
+void StandardOutput::write_wide(std::wstring_view text) {
+    while (!text.empty() && error == 0) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(text.size() < 8192 ? text.size() : 8192);
+        if (!WriteConsoleW(output_handle(), text.data(), chunk, &n, nullptr) || n == 0) {
+            return fail();
+        }
+        text.remove_prefix(n);
+    }
+}
+
+// Bytes of the run's text: the console is given their characters, a file or a pipe the
+// console's set.
+void StandardOutput::write_shown(const char* data, size_t size) {
+    if (size == 0) return;
+    if (is_console()) return write_wide(codepage_to_wide({data, size}));
+    std::string_view shown = codepage_to_terminal({data, size});
+    write_bytes(shown.data(), shown.size());
+}
+
+void StandardOutput::flush() {
+    write_shown(buffer, used);
+    used = 0;
+}
+
+static StandardOutput& standard_output() { return platform_state().output; }
 
 void output_write(std::string_view text) {
     StandardOutput& out = standard_output();

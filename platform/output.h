@@ -3,10 +3,6 @@
 
 #include <string_view>
 
-// Forgets an earlier run's output error and terminal check, so each run starts as a fresh
-// process would. Nothing may be pending: every run ends with a flush.
-void output_start_run();
-
 void output_write(std::string_view text);
 // The text and a line break, in one write on a terminal.
 void output_line(std::string_view text);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the talvero binary with the command lines a user types: options, names, paths, #! scripts.
+"""Runs the talvero binary with the command lines a user types: options, names, paths, #! scripts,
+mistyped options, arguments after the name, and the file names in findings and traces.
 
 Usage: command_line_test.py TALVERO VERSION
 
@@ -19,11 +20,34 @@ SHEBANG = b"#!/usr/bin/env talvero\n" + HELLO
 KEEPER = b"beginprogram\nvariable\nv\nkept\nendvariable\nendprogram\n"
 NOT_FOUND = b"File access error.  Check spelling.\n"
 MORE = b"Try 'talvero --help' for more information.\n"
+DELETING = b"\n\nDeleting any .VAR/.RET files...\n"
+MISTYPED = b"beginprogram\nddisplay\nendprogram\n"
+MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display?\n'
+UNENDED = b"beginprogram\ndisplay\nx\n"
+VERSION_LINES = ("talvero %s\n"
+                 "Copyright (c) 2026 the talvero authors\n"
+                 "License MIT <https://opensource.org/licenses/MIT>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n")
 
 
 def run_of(shown, body=b"hello\n"):
     """The output of a run: banner, the Interpreting line with the name shown, the body."""
     return BANNER + b"Interpreting " + shown + b"...\n\n\n" + body
+
+
+def unknown(option, guess=None):
+    """A refused option: its line, the guess when there is one, the line that points at --help."""
+    said = b"talvero: unknown option '%s'\n" % option
+    return said + (b"Did you mean '%s'?\n" % guess if guess else b"") + MORE
+
+
+def valueless(option):
+    return b"talvero: option '%s' takes no value\n" % option + MORE
+
+
+def after_name(note):
+    return b"talvero: " + note + b"\n"
 
 
 # (what is tested, arguments, files made first {name: bytes, a name ending in / is a directory},
@@ -47,18 +71,90 @@ CASES = [
     ("/keep after a name with its extension", ["keeper.TVR", "/keep"],
      {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""), b""),
     ("-x is a script name", ["-x"], {"-x.TVR": HELLO}, 0, run_of(b"-x.TVR"), b""),
-    ("-x is looked for as -x.TVR", ["-x"], {}, 1, run_of(b"-x.TVR", NOT_FOUND), b""),
+    ("-x is no option and no script: refused", ["-x"], {}, 2, b"", unknown(b"-x")),
     ("-- ends the options", ["--", "-x"], {"-x.TVR": HELLO}, 0, run_of(b"-x.TVR"), b""),
     ("-- then --help is a script name", ["--", "--help"], {"--help.TVR": HELLO}, 0,
      run_of(b"--help.TVR"), b""),
     ("an option after the name is an argument", ["hello", "--version"], {"hello.TVR": HELLO}, 0,
-     run_of(b"hello.TVR"), b""),
+     run_of(b"hello.TVR"), after_name(b"options go before NAME: '--version' ignored")),
     ("--no-clear changes nothing else", ["--no-clear", "hello"], {"hello.TVR": HELLO}, 0,
      run_of(b"hello.TVR"), b""),
     ("options then -- then the name", ["--no-clear", "--", "hello"], {"hello.TVR": HELLO}, 0,
      run_of(b"hello.TVR"), b""),
     ("-- alone is no name", ["--"], {}, 1, run_of(b".TVR", NOT_FOUND),
      b"usage: talvero [OPTION]... NAME [/keep]\n" + MORE),
+
+    # Mistyped options: refused before anything is shown, unless a script of that name exists.
+    ("-v: -V and -h are both one edit away, so no guess", ["-v"], {}, 2, b"", unknown(b"-v")),
+    ("--bogus: nothing near", ["--bogus"], {}, 2, b"", unknown(b"--bogus")),
+    ("-hV: -h and -V both one edit away", ["-hV"], {}, 2, b"", unknown(b"-hV")),
+    ("--hel: one edit from --help", ["--hel"], {}, 2, b"", unknown(b"--hel", b"--help")),
+    ("--versions: one edit from --version", ["--versions"], {}, 2, b"", unknown(b"--versions",
+                                                                                  b"--version")),
+    ("--no-cleer: a changed letter", ["--no-cleer", "hello"], {"hello.TVR": HELLO}, 2, b"",
+     unknown(b"--no-cleer", b"--no-clear")),
+    ("--codepag=437: the name before = is guessed", ["--codepag=437", "hello"],
+     {"hello.TVR": HELLO}, 2, b"", unknown(b"--codepag=437", b"--codepage")),
+    ("--help=x: takes no value", ["--help=x"], {}, 2, b"", valueless(b"--help")),
+    ("--check=yes: takes no value", ["--check=yes", "hello"], {"hello.TVR": HELLO}, 2, b"",
+     valueless(b"--check")),
+    ("--bogus as a script that exists runs", ["--bogus"], {"--bogus.TVR": HELLO}, 0,
+     run_of(b"--bogus.TVR"), b""),
+    ("-v runs -V.TVR, found as DOS finds it", ["-v"], {"-V.TVR": HELLO}, 0, run_of(b"-v.TVR"),
+     b""),
+    ("--help=x as a script that exists runs", ["--help=x"], {"--HELP=X.tvr": HELLO}, 0,
+     run_of(b"--help=x.TVR"), b""),
+    ("a directory -x.TVR is no script", ["-x"], {"-x.TVR/": None}, 2, b"", unknown(b"-x")),
+
+    # Arguments after NAME: the run is as before; standard error says what was not used.
+    ("/KEEP: not /keep, and the files went", ["keeper", "/KEEP"], {"keeper.TVR": KEEPER}, 0,
+     run_of(b"keeper.TVR", DELETING),
+     after_name(b"'/KEEP' is not /keep: the .var and .ret files were deleted")),
+    ("/keeps with nothing to delete", ["hello", "/keeps"], {"hello.TVR": HELLO}, 0,
+     run_of(b"hello.TVR"), after_name(b"'/keeps' is not /keep")),
+    ("/Keep after an error: nothing deleted", ["unended", "/Keep"], {"unended.TVR": UNENDED}, 1,
+     run_of(b"unended.TVR", b"x\nENDDISPLAY command not found!\n"),
+     after_name(b"'/Keep' is not /keep")),
+    ("an option and its value after NAME", ["hello", "--codepage", "437"], {"hello.TVR": HELLO},
+     0, run_of(b"hello.TVR"), after_name(b"options go before NAME: '--codepage 437' ignored")),
+    ("--codepage=850 after NAME", ["hello", "--codepage=850"], {"hello.TVR": HELLO}, 0,
+     run_of(b"hello.TVR"), after_name(b"options go before NAME: '--codepage=850' ignored")),
+    ("any other argument", ["hello", "extra"], {"hello.TVR": HELLO}, 0, run_of(b"hello.TVR"),
+     after_name(b"argument 'extra' ignored")),
+    ("/keep counts, what follows it does not", ["keeper", "/keep", "-x", "--trace"],
+     {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""),
+     after_name(b"argument '-x' ignored") +
+     after_name(b"options go before NAME: '--trace' ignored")),
+    ("/keep third is no /keep", ["keeper", "x", "/keep"], {"keeper.TVR": KEEPER}, 0,
+     run_of(b"keeper.TVR", DELETING),
+     after_name(b"argument 'x' ignored") + after_name(b"argument '/keep' ignored")),
+
+    # Findings and traces name the file opened, so an editor's jump to FILE:LINE lands.
+    ("--check names the file as on disk", ["--check", "mixed"], {"Mixed.tvr": MISTYPED}, 0,
+     b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n", b""),
+    ("--check of a long name names the 8-character file", ["--check", "LongScriptName"],
+     {"LONGSCRI.TVR": MISTYPED}, 0, b"LONGSCRI.TVR" + MISTYPED_FINDING +
+     b"0 errors, 1 warning\n", b""),
+    ("--check keeps the path as typed", ["--check", "sub/mixed"],
+     {"sub/": None, "sub/Mixed.tvr": MISTYPED}, 0,
+     b"sub/Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n", b""),
+    ("--check of several names: the worst status", ["--check", "mixed", "unended"],
+     {"Mixed.tvr": MISTYPED, "unended.TVR": UNENDED}, 1,
+     b"Mixed.tvr" + MISTYPED_FINDING + b"unended.TVR:2: error: ENDDISPLAY command not found!\n"
+     b"1 error, 1 warning\n", b""),
+    ("--check of a name that cannot be found among others", ["--check", "gone", "mixed"],
+     {"Mixed.tvr": MISTYPED}, 2, b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n",
+     b"talvero: cannot read gone.TVR\n"),
+    ("--check: /keep after the name is no script", ["--check", "mixed", "/keep"],
+     {"Mixed.tvr": MISTYPED}, 0, b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n",
+     b""),
+    ("--trace names the file as on disk, Interpreting the name as typed", ["--trace", "mixed"],
+     {"Mixed.tvr": MISTYPED}, 0, run_of(b"mixed.TVR", b""),
+     b"Mixed.tvr:2: ddisplay\nMixed.tvr:3: endprogram\n"),
+    ("--trace of a long name and an error", ["--trace", "sub/LongScriptName"],
+     {"sub/": None, "sub/LONGSCRI.TVR": UNENDED}, 1,
+     run_of(b"sub/LongScriptName.TVR", b"x\nENDDISPLAY command not found!\n"),
+     b"sub/LONGSCRI.TVR:2: display\nsub/LONGSCRI.TVR:2: error: ENDDISPLAY command not found!\n"),
 ]
 
 
@@ -104,7 +200,7 @@ def help_and_version(talvero, version, failures):
             passed += 1
     for option in ("-V", "--version"):
         proc = talvero_run([talvero, option], "/")
-        passed += check(option, proc, 0, ("talvero %s\n" % version).encode(), b"", failures)
+        passed += check(option, proc, 0, (VERSION_LINES % version).encode(), b"", failures)
     proc = talvero_run([talvero, "--no-clear", "--help"], "/")
     passed += check("--help after another option", proc, 0,
                     talvero_run([talvero, "--help"], "/").stdout, b"", failures)
@@ -119,6 +215,30 @@ def refused(talvero, version, failures):
         failures.append("--codepage without a value: %r" % ((proc.returncode, proc.stdout,
                                                              proc.stderr),))
     return (1 if ok else 0), 1
+
+
+# Each way of writing to standard output, on a device where every write fails.
+FULL_OUTPUT = [("a run", ["hello"]), ("a check", ["--check", "hello"]), ("--help", ["--help"]),
+               ("--version", ["--version"])]
+
+
+def full_output(talvero, version, failures):
+    """A failed write to standard output ends every command line alike: status 1 and why."""
+    passed = 0
+    wanted = (1, b"talvero: error writing standard output: No space left on device\n")
+    with tempfile.TemporaryDirectory(prefix="talvero-cli-") as work:
+        make_files(work, {"hello.TVR": HELLO})
+        for label, args in FULL_OUTPUT:
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.run([talvero] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                      stdout=full, stderr=subprocess.PIPE, timeout=30,
+                                      start_new_session=True)
+            if (proc.returncode, proc.stderr) == wanted:
+                passed += 1
+            else:
+                failures.append("%s on /dev/full: got %r, wanted %r" % (
+                    label, (proc.returncode, proc.stderr), wanted))
+    return passed, len(FULL_OUTPUT)
 
 
 def shebang(talvero, version, failures):
@@ -151,10 +271,11 @@ def main():
             make_files(work, files)
             proc = talvero_run([talvero] + args, work)
             passed += check(label, proc, status, stdout, stderr, failures)
-            if "/keep" in args and not os.path.exists(os.path.join(work, "v.var")):
+            # "/keep" right after the name keeps the files.
+            if args[1:2] == ["/keep"] and not os.path.exists(os.path.join(work, "v.var")):
                 failures.append("%s: v.var was deleted" % label)
     total = len(CASES)
-    for part in (help_and_version, shebang, refused):
+    for part in (help_and_version, shebang, refused, full_output):
         part_passed, part_total = part(talvero, version, failures)
         passed, total = passed + part_passed, total + part_total
     return report(failures, passed, total)

@@ -3,11 +3,15 @@
 
 Usage: install_test.py CMAKE BUILD_DIR VERSION
 
-Checks the installed binary (--version, the examples run from a copy), the manual page, the
-documentation, the bash completion (loaded into bash and asked for names), the Vim files, and,
-where cpack and dpkg-deb are present, the Debian package the build folder makes.
+Checks the installed binary (--version, --help, the examples run from a copy), the manual page
+(gzipped, naming the installed documents), the documentation with the licence, the bash
+completion (loaded into bash and asked for names, and for every option of --help), the Vim
+files, and, where cpack and dpkg-deb are present, the Debian package the build folder makes,
+with lintian where it is installed.
 """
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,7 +19,8 @@ import tempfile
 
 from report import report
 
-INSTALLED = ["bin/talvero", "share/man/man1/talvero.1", "share/doc/talvero/README.md",
+INSTALLED = ["bin/talvero", "share/man/man1/talvero.1.gz", "share/doc/talvero/README.md",
+             "share/doc/talvero/copyright", "share/doc/talvero/changelog.gz",
              "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
              "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
              "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim"]
@@ -29,11 +34,36 @@ COMPLETIONS = [
     (["talvero", "tour", ""], ["/keep"]),
     (["talvero", "--codepage", "4"], ["437"]),
     (["talvero", "sub/"], ["sub/Inner"]),
+    (["talvero", "tour", "/keep", ""], []),
+    (["talvero", "tour", "x", ""], []),
+    (["talvero", "--codepage=", ], ["--codepage=437", "--codepage=850"]),
+    (["talvero", "--codepage=8"], ["--codepage=850"]),
+    (["talvero", "--codepage", "=", ""], ["437", "850"]),
+    (["talvero", "--codepage", "=", "4"], ["437"]),
+    (["talvero", "--codepage", "=", "437", "t"], ["tour"]),
+    (["talvero", "hello.T"], ["hello.TVR"]),
+    (["talvero", "sub/inner.t"], ["sub/Inner.tvr"]),
+    (["talvero", "--check", "tour", "c"], ["choose"]),
 ]
+
+# Lintian tags that a package without a published contact address cannot avoid, each with why.
+LINTIAN_ACCEPTED = {
+    "bogus-mail-host": "the maintainer field needs an address and the project publishes none",
+    "bogus-mail-host-in-debian-changelog": "the changelog's trailer line needs one too",
+}
+
+
+def help_options(text):
+    """The options that a --help text names."""
+    return sorted(set(re.findall(r"(?<![\w-])--?[a-zA-Z][\w-]*|(?<=\s)--(?=\s)", text)))
 
 
 def run(command, **kw):
     return subprocess.run(command, capture_output=True, timeout=120, **kw)
+
+
+def proc_help_text(talvero):
+    return run([talvero, "--help"], text=True).stdout
 
 
 def completion(script, work, words):
@@ -98,13 +128,30 @@ def check_package(cmake, build, failures):
         deb = os.path.join(out, debs[0])
         listing = run(["dpkg-deb", "-c", deb], text=True).stdout
         depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
-        lacking = [f for f in ("./usr/bin/talvero", "./usr/share/man/man1/talvero.1",
-                               "./usr/share/bash-completion/completions/talvero")
+        lacking = [f for f in ("./usr/bin/talvero", "./usr/share/man/man1/talvero.1.gz",
+                               "./usr/share/bash-completion/completions/talvero",
+                               "./usr/share/doc/talvero/copyright",
+                               "./usr/share/doc/talvero/changelog.gz")
                    if f not in listing]
         if lacking or "libc6" not in depends:
             failures.append("package %s lacks %s, depends %r" % (debs[0], lacking, depends))
             return 0, 1
-    return 1, 1
+        return check_lintian(deb, failures)
+
+
+def check_lintian(deb, failures):
+    """No lintian error but those of LINTIAN_ACCEPTED."""
+    if shutil.which("lintian") is None:
+        print("no lintian: the package is not linted")
+        return 1, 1
+    proc = run(["lintian", "--tag-display-limit", "0", deb], text=True)
+    tags = re.findall(r"^E: \S+: (\S+)", proc.stdout, re.M)
+    errors = [line for line in proc.stdout.split("\n") if line.startswith("E:")]
+    unexpected = [line for line, tag in zip(errors, tags) if tag not in LINTIAN_ACCEPTED]
+    if unexpected or len(tags) != len(errors):
+        failures.append("lintian: %s" % unexpected)
+        return 1, 2
+    return 2, 2
 
 
 def main():
@@ -120,6 +167,10 @@ def main():
         if proc.returncode != 0:
             failures.append("cmake --install: %r" % proc.stderr)
             return report(failures, 0, checks)
+        checks += 1
+        vim_line = "set runtimepath+=%s/share/vim/vimfiles" % prefix
+        if vim_line.encode() not in proc.stdout:
+            failures.append("the install does not say %r: %r" % (vim_line, proc.stdout))
         for path in INSTALLED:
             checks += 1
             if not os.path.isfile(os.path.join(prefix, path)):
@@ -128,7 +179,9 @@ def main():
 
         checks += 1
         proc = run([talvero, "--version"], cwd=work)
-        if (proc.returncode, proc.stdout) != (0, ("talvero %s\n" % version).encode()):
+        built = run([os.path.join(build, "talvero"), "--version"]).stdout
+        if (proc.returncode, proc.stdout) != (0, built) or not built.startswith(
+                ("talvero %s\n" % version).encode()):
             failures.append("installed --version: %r" % ((proc.returncode, proc.stdout),))
 
         # The examples, copied out of the documentation, run by the installed binary.
@@ -145,15 +198,43 @@ def main():
             failures.append("installed ./hello.TVR: %r" % ((proc.returncode, proc.stdout),))
 
         checks += 1
-        page = os.path.join(prefix, "share/man/man1/talvero.1")
-        proc = run(["groff", "-ww", "-z", "-man", page])
-        if proc.returncode != 0 or proc.stderr or ("talvero %s" % version) not in open(
-                page).read():
-            failures.append("installed manual page: %r" % proc.stderr)
+        with gzip.open(os.path.join(prefix, "share/man/man1/talvero.1.gz"), "rt") as f:
+            page = f.read()
+        proc = run(["groff", "-ww", "-z", "-man"], input=page.encode())
+        docs = os.path.join(prefix, "share/doc/talvero")
+        if proc.returncode != 0 or proc.stderr or ("talvero %s" % version) not in page or \
+                "/usr/share/doc" in page or docs + "/language.md" not in page:
+            failures.append("installed manual page: %r, paths %s" % (
+                proc.stderr, sorted(set(re.findall(r"/[\w/.]*share/doc[\w/.]*", page)))))
+
+        checks += 1
+        with tempfile.TemporaryDirectory(prefix="talvero-dated-") as dated:
+            run([cmake, "--install", build, "--prefix", dated],
+                env=dict(os.environ, SOURCE_DATE_EPOCH="86400"))
+            with gzip.open(os.path.join(dated, "share/man/man1/talvero.1.gz"), "rt") as f:
+                heading = re.search(r"^\.TH .*$", f.read(), re.M)
+        if not heading or '"1970-01-02"' not in heading.group(0):
+            failures.append("SOURCE_DATE_EPOCH=86400 does not date the page: %r" % heading)
+
+        checks += 1
+        proc = run([talvero, "--help"], cwd=work)
+        if not proc.stdout.endswith(b"\n  %s/language.md\n" % docs.encode()):
+            failures.append("installed --help does not name %s: %r" % (docs, proc.stdout))
+
+        checks += 1
+        with open(os.path.join(docs, "copyright")) as f:
+            terms = f.read()
+        if "Copyright: 2026 the talvero authors" not in terms or "License: Expat" not in terms:
+            failures.append("the copyright file lacks the licence: %r" % terms)
 
         os.makedirs(os.path.join(work, "sub"))
         open(os.path.join(work, "sub", "Inner.tvr"), "w").close()
         script = os.path.join(prefix, "share/bash-completion/completions/talvero")
+        checks += 1
+        status, offered = completion(script, work, ["talvero", "-"])
+        wanted = help_options(proc_help_text(talvero))
+        if (status, offered) != (0, wanted):
+            failures.append("completion of the options: %s, --help names %s" % (offered, wanted))
         for words, wanted in COMPLETIONS:
             checks += 1
             status, offered = completion(script, work, words)

@@ -1,3 +1,10 @@
+# The Windows build: talvero.exe needs no DLL beyond the system's own, as the C and C++
+# runtimes are linked in; --help names the reference in the docs folder beside it.
+add_executable(talvero ${TALVERO_CMD_SOURCES})
+target_link_libraries(talvero PRIVATE talvero_core)
+target_link_options(talvero PRIVATE -static)
+target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
+
 # The Windows package: cpack -G ZIP in the build directory gives a folder holding talvero.exe,
 # README.md, the documents and the examples, whose helper programs are the Windows ones (the
 # POSIX helpers would be found first by the program look-up, and Windows cannot run them).

@@ -1,0 +1,107 @@
+// The state of a Platform on POSIX, shared by the *-posix.cpp bodies and by nothing else.
+#pragma once
+
+#include <iconv.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct term;  // the terminfo description of a terminal
+
+// Standard output: one buffer over file descriptor 1 (output-posix.cpp).
+struct StandardOutput {
+    char buffer[1 << 16];
+    size_t used = 0;
+    int error = 0;
+    int terminal = -1;  // -1 until first asked
+
+    bool is_terminal();
+    void write_all(const char* data, size_t size);
+    void write_shown(const char* data, size_t size);
+    void flush();
+};
+
+// Standard input, shared with the programs the run starts later (keyboard-posix.cpp).
+struct KeyboardInput {
+    bool ended = false;
+    int seekable = -1;  // -1 until first asked
+    char block[128];
+    ssize_t len = 0;
+    ssize_t pos = 0;
+
+    bool is_seekable();
+    ssize_t read_some();
+    int next();
+    void give_back() { --pos; }  // the byte next() returned last, delivered again
+    void finish();
+};
+
+// The terminal's clear sequence, looked up at the first clear (console-posix.cpp).
+struct ClearLookup {
+    bool looked_up = false;
+    const char* sequence = nullptr;
+    term* terminal = nullptr;  // the description the lookup loaded, which holds sequence
+    term* outer = nullptr;     // the description current before it
+
+    ClearLookup() = default;
+    ClearLookup(const ClearLookup&) = delete;
+    ClearLookup& operator=(const ClearLookup&) = delete;
+    ~ClearLookup();
+};
+
+// The conversion between the script's code page and the terminal's set (codepage-posix.cpp):
+// every byte looked up in a table built when the code page is set, 0x00-0x7F as themselves.
+struct Conversion {
+    // The longest form of one character kept (UTF-8 needs 4); a character needing more counts
+    // as one the terminal's set lacks.
+    static constexpr size_t form_size = 4;
+    // The most bytes of one typed character.
+    static constexpr size_t typed_size = 8;
+
+    bool active = false;
+    char form[256][form_size];  // the terminal's bytes for each code page byte
+    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
+    iconv_t typed = reinterpret_cast<iconv_t>(-1);  // the terminal's set to UCS-4
+    char pending[typed_size];  // the typed bytes of a character not yet complete
+    size_t pending_length = 0;
+    std::vector<char> shown;  // converted output; only grows, so no call clears it again
+
+    Conversion() = default;
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    ~Conversion();
+};
+
+// The umask, read at the first file that needs it: a process may change it between two
+// entries (files-posix.cpp).
+struct CreationMask {
+    bool known = false;
+    mode_t mask = 0;
+};
+
+// Who writes the files, asked at the first file whose writing rights it decides: the user
+// whose rights count and the process id that names its temporary files (files-posix.cpp).
+struct FileWriter {
+    bool known = false;
+    uid_t user = 0;
+    pid_t process = 0;
+};
+
+struct PlatformState {
+    StandardOutput output;
+    KeyboardInput keyboard;
+    ClearLookup console;
+    Conversion codepage;
+    CreationMask creation;
+    FileWriter writer;
+};
+
+// The state of the Platform made last and not yet destroyed; null when there is none, and then
+// no platform call but the process's start-up may be made.
+extern PlatformState* current_platform;
+
+inline PlatformState& platform_state() { return *current_platform; }
