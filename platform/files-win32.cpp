@@ -132,12 +132,13 @@ namespace {
 // The temporary file being written, for the console's interruption handler, which runs on a
 // thread of its own while the process waits for it.
 wchar_t pending_temp[MAX_PATH + 64];
-HANDLE pending_handle = INVALID_HANDLE_VALUE;
+PVOID volatile pending_handle = INVALID_HANDLE_VALUE;
 volatile LONG temp_pending = 0;
 
 BOOL WINAPI remove_pending_temp(DWORD) {
     if (InterlockedExchange(&temp_pending, 0) != 0) {
-        CloseHandle(pending_handle);
+        HANDLE h = InterlockedExchangePointer(&pending_handle, INVALID_HANDLE_VALUE);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
         DeleteFileW(pending_temp);
     }
     return FALSE;  // the process ends as it would have
@@ -194,7 +195,9 @@ bool file_write(int handle, const char* data, size_t size) {
 }
 
 bool file_finish(int handle) {
-    InterlockedExchange(&temp_pending, 0);  // closed here: the handler must not close it again
+    // Closed here, so the handler must not close it again; it still removes the file until it
+    // is replaced or discarded.
+    InterlockedCompareExchangePointer(&pending_handle, INVALID_HANDLE_VALUE, to_handle(handle));
     return CloseHandle(to_handle(handle)) != 0;
 }
 
@@ -206,6 +209,7 @@ bool file_replace(const std::string& temp, const std::string& target) {
     for (DWORD wait = 10;; wait *= 2) {
         if (MoveFileExW(from.c_str(), to.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            InterlockedExchange(&temp_pending, 0);  // after the move, as on POSIX
             return true;
         }
         const DWORD error = GetLastError();
@@ -216,7 +220,10 @@ bool file_replace(const std::string& temp, const std::string& target) {
     }
 }
 
-void file_discard(const std::string& temp) { DeleteFileW(wide_path(temp).c_str()); }
+void file_discard(const std::string& temp) {
+    DeleteFileW(wide_path(temp).c_str());
+    InterlockedExchange(&temp_pending, 0);
+}
 
 // A writer that still lives holds its file against deletion, so only dead writers' files go.
 void file_remove_dead_leftovers(std::vector<std::string>& temps) {

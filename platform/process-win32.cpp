@@ -16,8 +16,11 @@
 
 namespace {
 
-// Exit codes from here up are the system's status codes of an exception that ended a process.
-constexpr DWORD first_exception_code = 0xC0000000;
+// The status codes of the system's exceptions (an access violation is 0xC0000005, a stack
+// overflow 0xC00000FD), and a breakpoint left in a program: an exit code of -1 is none of them.
+bool is_exception_code(DWORD code) {
+    return (code >= 0xC0000000 && code < 0xD0000000) || code == 0x80000003;
+}
 
 bool is_program_file(const std::string& path) {
     return !file_name_refused(path) && is_regular_file(path);
@@ -118,7 +121,7 @@ void wait_for(HANDLE process, ProcessEnd& end) {
     DWORD code = 0;
     if (!GetExitCodeProcess(process, &code)) return;
     end.status = static_cast<int>(code);
-    if (code >= first_exception_code) {
+    if (is_exception_code(code)) {
         end.abnormal = true;
         end.cause = code;
     }
