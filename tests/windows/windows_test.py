@@ -87,6 +87,12 @@ CASES = [
     {"label": "a variable named like a device cannot be written",
      "script": script("variable\ncon\nx\nendvariable\n"),
      "out": b"ERROR WRITING VARIABLE FILE \"con.var\"!\n", "status": 1},
+    {"label": "nor a name holding ':', which would be a stream of another file",
+     "script": script("variable\na:b\nx\nendvariable\n"),
+     "out": b"ERROR WRITING VARIABLE FILE \"a:b.var\"!\n", "status": 1},
+    {"label": "the console is no variable to read",
+     "script": script("viewvariable\ncon\n"),
+     "out": b"Variable file \"con.var\" not found!\n", "status": 1},
     {"label": "a device name is no variable to read, whatever its extension",
      "script": script("if\nvariable\ncom1\nequals\nvalue\nx\nendif\n"),
      "out": b"Variable/return file com1.var not found!\n", "status": 1,
@@ -167,19 +173,25 @@ def hold_command(talvero, name):
     return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe"), name]
 
 
+# Scripts whose names hold a letter beyond ASCII, typed on the command line: the name typed,
+# and the file it finds. Past 8 characters only the first 8 count, characters, not bytes.
+NAMED = [("caf\u00e9", "caf\u00e9.TVR"), ("caf\u00e9barxyz", "caf\u00e9barx.TVR")]
+
+
 def run_named(talvero, failures):
-    """A script whose name holds a letter beyond ASCII, typed on the command line."""
-    label = "a script named caf\u00e9.TVR"
-    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
-        with open(os.path.join(work, "caf\u00e9.TVR"), "wb") as f:
-            f.write(script("display\nran\nenddisplay\n"))
-        proc = subprocess.run([talvero, "caf\u00e9"], cwd=work, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
-        lines = proc.stdout.split(b"\n")
-        if proc.returncode != 0 or len(lines) < 6 or lines[5] != b"ran" or \
-                not lines[2].startswith(b"Interpreting caf") or \
-                not lines[2].endswith(b".TVR..."):
-            failures.append("%s: status %d, output %r" % (label, proc.returncode, proc.stdout))
+    for typed, file_name in NAMED:
+        label = "a script %s.TVR in the file %s" % (typed, file_name)
+        with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+            with open(os.path.join(work, file_name), "wb") as f:
+                f.write(script("display\nran\nenddisplay\n"))
+            proc = subprocess.run([talvero, typed], cwd=work, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=60)
+            lines = proc.stdout.split(b"\n")
+            if proc.returncode != 0 or len(lines) < 6 or lines[5] != b"ran" or \
+                    not lines[2].startswith(b"Interpreting caf") or \
+                    not lines[2].endswith(b".TVR..."):
+                failures.append("%s: status %d, output %r" % (label, proc.returncode,
+                                                              proc.stdout))
 
 
 def console_code_page(talvero):
@@ -205,7 +217,7 @@ def main():
     for case in cases:
         run_case(talvero, case, failures)
     run_named(talvero, failures)
-    total = len(cases) + 1
+    total = len(cases) + len(NAMED)
     failed = len({f.split(":")[0] for f in failures})
     return report(failures, total - failed, total)
 
