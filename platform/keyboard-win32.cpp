@@ -4,8 +4,7 @@
 
 #include "platform/codepage-win32.h"
 #include "platform/codepage.h"
-#include "platform/keyboard.h"
-#include "platform/output.h"
+#include "platform/keyboard_input.h"
 #include "platform/platform-win32.h"
 
 static constexpr char ctrl_z = '\x1a';
@@ -92,26 +91,6 @@ int next_typed(KeyboardInput& input) {
 
 }  // namespace
 
-void keyboard_read_line(char* line, size_t size) {
-    output_flush();
-    KeyboardInput& input = keyboard_input();
-    size_t n = 0;
-    while (n + 1 < size) {
-        int c = next_typed(input);
-        if (c < 0 || c == '\n') break;
-        if (c != '\r') line[n++] = static_cast<char>(c);
-    }
-    line[n] = '\0';
-    input.finish();
-}
+int keyboard_next_typed() { return next_typed(keyboard_input()); }
 
-bool keyboard_read_char(char& ch) {
-    output_flush();
-    KeyboardInput& input = keyboard_input();
-    int c = next_typed(input);
-    while (c == '\r') c = next_typed(input);
-    input.finish();
-    if (c < 0) return false;
-    ch = static_cast<char>(c);
-    return true;
-}
+void keyboard_finish() { keyboard_input().finish(); }

@@ -1,8 +1,6 @@
-// Standard output of a run on POSIX: one buffer over file descriptor 1.
+// Standard output of a run on POSIX: the buffer written to file descriptor 1.
 #include <errno.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/output.h"
@@ -28,57 +26,20 @@ void StandardOutput::write_all(const char* data, size_t size) {
     }
 }
 
+OutputBuffer& output_buffer() { return platform_state().output; }
+
+bool output_interactive() { return platform_state().output.is_terminal(); }
+
 // Where bytes of the run's text leave: in the terminal's set when the script has a code page.
-void StandardOutput::write_shown(const char* data, size_t size) {
+void output_send(const char* data, size_t size) {
     std::string_view shown = codepage_to_terminal({data, size});
-    write_all(shown.data(), shown.size());
-}
-
-void StandardOutput::flush() {
-    write_shown(buffer, used);
-    used = 0;
-}
-
-static StandardOutput& standard_output() { return platform_state().output; }
-
-void output_write(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (out.error != 0) return;
-    if (out.used + text.size() > sizeof out.buffer) {
-        out.flush();
-        if (text.size() > sizeof out.buffer) {
-            out.write_shown(text.data(), text.size());
-            return;
-        }
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.used += text.size();
-    if (out.is_terminal()) out.flush();
-}
-
-void output_line(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (out.error != 0) return;
-    if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
-    if (text.size() + 1 > sizeof out.buffer) {
-        out.write_shown(text.data(), text.size());
-        out.write_all("\n", 1);
-        return;
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.buffer[out.used + text.size()] = '\n';
-    out.used += text.size() + 1;
-    if (out.is_terminal()) out.flush();
+    platform_state().output.write_all(shown.data(), shown.size());
 }
 
 void output_write_as_typed(std::string_view text) {
     if (!codepage_converts()) return output_write(text);
-    StandardOutput& out = standard_output();
+    StandardOutput& out = platform_state().output;
     if (out.error != 0) return;
-    out.flush();
+    output_flush();
     out.write_all(text.data(), text.size());
 }
-
-void output_flush() { standard_output().flush(); }
-
-int output_error() { return standard_output().error; }

@@ -1,8 +1,6 @@
-// Standard output of a run on Windows: one buffer, written with WriteConsoleW on a console and
+// Standard output of a run on Windows: the buffer written with WriteConsoleW on a console and
 // WriteFile elsewhere.
 #include <windows.h>
-
-#include <cstring>
 
 #include "platform/codepage-win32.h"
 #include "platform/codepage.h"
@@ -46,57 +44,25 @@ void StandardOutput::write_wide(std::wstring_view text) {
     }
 }
 
+OutputBuffer& output_buffer() { return platform_state().output; }
+
+bool output_interactive() { return platform_state().output.is_console(); }
+
 // Bytes of the run's text: the console is given their characters, a file or a pipe the
 // console's set.
-void StandardOutput::write_shown(const char* data, size_t size) {
+void output_send(const char* data, size_t size) {
+    StandardOutput& out = platform_state().output;
     if (size == 0) return;
-    if (is_console()) return write_wide(codepage_to_wide({data, size}));
+    if (out.is_console()) return out.write_wide(codepage_to_wide({data, size}));
     std::string_view shown = codepage_to_terminal({data, size});
-    write_bytes(shown.data(), shown.size());
-}
-
-void StandardOutput::flush() {
-    write_shown(buffer, used);
-    used = 0;
-}
-
-static StandardOutput& standard_output() { return platform_state().output; }
-
-void output_write(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (out.error != 0) return;
-    if (out.used + text.size() > sizeof out.buffer) {
-        out.flush();
-        if (text.size() > sizeof out.buffer) {
-            out.write_shown(text.data(), text.size());
-            return;
-        }
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.used += text.size();
-    if (out.is_console()) out.flush();
-}
-
-void output_line(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (out.error != 0) return;
-    if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
-    if (text.size() + 1 > sizeof out.buffer) {
-        out.write_shown(text.data(), text.size());
-        out.write_shown("\n", 1);
-        return;
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.buffer[out.used + text.size()] = '\n';
-    out.used += text.size() + 1;
-    if (out.is_console()) out.flush();
+    out.write_bytes(shown.data(), shown.size());
 }
 
 // The name typed is UTF-8: the console gets its characters, a file or a pipe the console's set.
 void output_write_as_typed(std::string_view text) {
-    StandardOutput& out = standard_output();
+    StandardOutput& out = platform_state().output;
     if (out.error != 0) return;
-    out.flush();
+    output_flush();
     const std::wstring wide = widen_utf8(text);
     if (out.is_console()) return out.write_wide(wide);
     const UINT page = console_code_page();
@@ -106,7 +72,3 @@ void output_write_as_typed(std::string_view text) {
     WideCharToMultiByte(page, 0, wide.data(), size, shown.data(), n, nullptr, nullptr);
     out.write_bytes(shown.data(), shown.size());
 }
-
-void output_flush() { standard_output().flush(); }
-
-int output_error() { return standard_output().error; }

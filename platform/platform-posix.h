@@ -8,21 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_sink.h"
 #include "platform/platform.h"
 
 struct term;  // the terminfo description of a terminal
 
 // Standard output: one buffer over file descriptor 1 (output-posix.cpp).
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
+struct StandardOutput : OutputBuffer {
     int terminal = -1;  // -1 until first asked
 
     bool is_terminal();
     void write_all(const char* data, size_t size);
-    void write_shown(const char* data, size_t size);
-    void flush();
 };
 
 // Standard input, shared with the programs the run starts later (keyboard-posix.cpp).

@@ -7,21 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_sink.h"
 #include "platform/platform.h"
 
 // Standard output: one buffer, for the console or a file or pipe (output-win32.cpp).
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
+struct StandardOutput : OutputBuffer {
     int console = -1;  // -1 until first asked
 
     bool is_console();
     void fail();
     void write_bytes(const char* data, size_t size);
     void write_wide(std::wstring_view text);
-    void write_shown(const char* data, size_t size);
-    void flush();
 };
 
 enum class InputKind { unknown, console, file, other };

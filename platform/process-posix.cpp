@@ -55,9 +55,7 @@ void process_start_up() {
     file_start_up();
 }
 
-bool process_find(const char* path, std::string& program) {
-    return find_case_path(path, program);
-}
+bool process_find(const char* path, std::string& program) { return find_case_path(path, program); }
 
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
