@@ -111,6 +111,16 @@ CASES = [
      "out": b"\n\nDeleting any .VAR/.RET files...\n",
      "err": b"talvero: cannot delete held.var: it is held open by another program\n",
      "left": ["T.TVR", "held.var"]},
+    {"label": "a value held open by another program is not replaced: the old one stays",
+     "script": script("variable\ntotal\nnew\nendvariable\n"),
+     "files": {"total.var": b"old\r\n"}, "hold": "total.var",
+     "out": b"ERROR WRITING VARIABLE FILE \"total.var\"!\n", "status": 1,
+     "expect_files": {"total.var": b"old\r\n"}, "left": ["T.TVR", "total.var"]},
+    {"label": "a read-only value is not replaced",
+     "script": script("variable\ntotal\nnew\nendvariable\n"),
+     "files": {"total.var": b"old\r\n"}, "read_only": ["total.var"],
+     "out": b"ERROR WRITING VARIABLE FILE \"total.var\"!\n", "status": 1,
+     "expect_files": {"total.var": b"old\r\n"}, "left": ["T.TVR", "total.var"]},
     {"label": "a value name in the script's code page is a file name of its characters",
      "script": script("variable\ncaf\x82\nx\nendvariable\n"), "options": ["--codepage", "437"],
      "keep": True, "expect_files": {"caf\u00e9.var": b"x\r\n"}},
@@ -125,6 +135,8 @@ def run_case(talvero, case, failures):
         for name, text in case.get("files", {}).items():
             with open(os.path.join(work, name), "wb") as f:
                 f.write(text)
+        for name in case.get("read_only", []):
+            os.chmod(os.path.join(work, name), 0o444)  # Wine's read-only attribute
         for name, program in case.get("copies", {}).items():
             if program:
                 shutil.copyfile(os.path.join(PROGRAMS, program + ".exe"),
