@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "cmd/options.h"
-#include "core/interpreter.h"
 #include "diag/checker.h"
+#include "driver/interpreter.h"
 #include "platform/arguments.h"
 #include "platform/output.h"
 #include "platform/platform.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
-        deleted_files = interpreter.deleted_files;
+        deleted_files = interpreter.deleted_files();
     }
     // After the run, so no screen clear wipes it away.
     std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);

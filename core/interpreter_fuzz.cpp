@@ -30,8 +30,8 @@
 #include <set>
 #include <string>
 
-#include "core/interpreter.h"
 #include "diag/checker.h"
+#include "driver/interpreter.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Where the sanitizers report, when they are linked in: the real standard error, which a run

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 constexpr int line_limit = 254;
 
 struct LineBuffer {
@@ -32,8 +34,6 @@ struct LineBuffer {
     // assign, with A-Z lowered: what trim_lower makes of a line that s holds trimmed.
     void assign_lowered(std::string_view s) {
         assign(s);
-        for (char* c = text; *c != '\0'; ++c) {
-            if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-        }
+        for (char* c = text; *c != '\0'; ++c) *c = lower_letter(*c);
     }
 };

@@ -9,10 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/commands.h"
 #include "core/text.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 
-constexpr char ctrl_z = '\x1a';
 // How far ahead of a line the clean stretch is grown at a time.
 constexpr size_t clean_step = 4096;
 
@@ -270,24 +271,25 @@ bool ScriptReader::identity(FileIdentity& id) const {
     return handle_ >= 0 && file_identity(handle_, id);
 }
 
-bool ScriptReader::require_line(LineBuffer& buf, Norm norm, std::string_view message) {
+bool ScriptReader::read_normalised(LineBuffer& buf, Norm norm) {
+    read_line(buf);
+    norm(buf.text);
+    return !failed_;
+}
+
+bool ScriptReader::require_line(LineBuffer& buf, Norm norm) {
     do {
-        read_line(buf);
-        norm(buf.text);
-        if (failed_) {
-            fail(message);
-            return false;
-        }
+        if (!read_normalised(buf, norm)) return false;
     } while (buf.empty());
     return true;
 }
 
-Next ScriptReader::fail(std::initializer_list<std::string_view> parts) const {
-    return read_error_ ? report_read_error() : fatal_exit(parts);
+std::string ScriptReader::failure(std::string_view message) const {
+    return read_error_ ? read_error_message() : std::string(message);
 }
 
-Next ScriptReader::report_read_error() const {
-    const char* what = role_ == ReaderRole::script ? "ERROR READING SCRIPT FILE \""
-                                                   : "ERROR READING VARIABLE FILE \"";
-    return fatal_exit({what, shown_name_, "\"!\n"});
+std::string ScriptReader::read_error_message() const {
+    const Enclosed what =
+        role_ == ReaderRole::script ? message::script_unreadable : message::value_unreadable;
+    return what.around(shown_name_);
 }

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/fatal.h"
 #include "core/line_buffer.h"
 #include "platform/file_identity.h"
 
@@ -39,6 +37,8 @@ class ScriptReader {
     void read_line(LineBuffer& buf);
     void read_trimmed(LineBuffer& buf);
     void read_lowered(LineBuffer& buf);
+    // read_line and norm; false when the read failed.
+    bool read_normalised(LineBuffer& buf, Norm norm);
     // The next line by the same rule as a view: into the buffer when the line lies whole in
     // it, else read into spill. Valid until the next operation on the reader or on spill.
     // False, with the reader failed, when the read failed.
@@ -64,14 +64,13 @@ class ScriptReader {
     void seek(int64_t pos);
     // The position where the line delivered last began.
     int64_t line_start() const { return line_start_; }
-    // Reads and normalises lines until one is not empty; at the end of the text calls
-    // fatal_exit with the message and returns false.
-    bool require_line(LineBuffer& buf, Norm norm, std::string_view message);
-    // fatal_exit with the message, or with the read-error message when a read failed.
-    Next fail(std::initializer_list<std::string_view> parts) const;
-    Next fail(std::string_view message) const { return fail({message}); }
-    // fatal_exit with the read-error message: "ERROR READING ... FILE "name"!".
-    Next report_read_error() const;
+    // Reads and normalises lines until one is not empty; false at the end of the text.
+    bool require_line(LineBuffer& buf, Norm norm);
+    // The message of a failed read: this one at the end of the text, the read-error message
+    // when a read failed.
+    std::string failure(std::string_view message) const;
+    // The read-error message: "ERROR READING ... FILE "name"!".
+    std::string read_error_message() const;
     // Forgets the bytes read ahead, so the next read sees the file as it is then.
     void drop_buffer();
     // The identity and times of the open file; false when it cannot be told.

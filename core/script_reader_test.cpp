@@ -178,18 +178,19 @@ TEST(RequireLine, SkipsBlankLinesAndNormalises) {
     ScriptReader reader;
     reader.open(file.path());
     LineBuffer buf;
-    ASSERT_TRUE(reader.require_line(buf, trim_lower, "unused\n"));
+    ASSERT_TRUE(reader.require_line(buf, trim_lower));
     EXPECT_EQ(buf.view(), "mixedname");
 }
 
-TEST(RequireLine, EndOfTextWritesTheMessage) {
+TEST(RequireLine, EndOfTextGivesTheMessage) {
     TempFile file("\n  \n\t\n");
     ScriptReader reader;
     reader.open(file.path());
     LineBuffer buf;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(reader.require_line(buf, trim_lower, "NAME not found!\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "NAME not found!\n");
+    EXPECT_FALSE(reader.require_line(buf, trim_lower));
+    EXPECT_EQ(reader.failure("NAME not found!\n"), "NAME not found!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the caller ends the run
 }
 
 }  // namespace

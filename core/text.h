@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_text.h"
+
 // White space here is blank and tab only; every other byte stops a trim.
 char* trim_left(char* s);
 char* trim_right(char* s);
 char* trim(char* s);
 // trim, then A-Z become a-z; no other byte changes.
 char* trim_lower(char* s);
-// A-Z to a-z; every other byte, 0x80-0xFF included, stays.
-inline char lower_letter(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // The length of s without the white space at its end, as trim_right leaves it.

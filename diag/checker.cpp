@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "core/commands.h"
 #include "core/script_lookup.h"
 #include "diag/findings.h"
 #include "diag/goto_resolver.h"
 #include "diag/line_hints.h"
 #include "diag/script_walker.h"
+#include "flow/condition.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/output.h"
@@ -20,6 +22,39 @@
 namespace {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// "a, b and c".
+std::string listed(std::initializer_list<std::string_view> words) {
+    std::string text;
+    size_t left = words.size();
+    for (std::string_view word : words) {
+        text.append(word);
+        --left;
+        text.append(left > 1 ? ", " : left == 1 ? " and " : "");
+    }
+    return text;
+}
+
+// The block a line of this part stands in, by its command's name; empty for none.
+std::string_view block_of(Part part) {
+    switch (part) {
+        case Part::display_text:
+            return keyword::display;
+        case Part::comment_text:
+            return "comment";
+        case Part::variable_first:
+        case Part::variable_value:
+            return keyword::variable;
+        default:
+            return {};
+    }
+}
+
+// A message of the language as a finding shows it, without its line break.
+std::string finding_text(std::string_view message) { return std::string(without_newline(message)); }
+std::string finding_text(Enclosed message, std::string_view name) {
+    return finding_text(message.around(name));
+}
 
 class Checker {
   public:
@@ -32,10 +67,11 @@ class Checker {
 
   private:
     void check_read(const WalkRead& r);
+    void check_preamble(const WalkRead& r);
     void check_bytes(const WalkRead& r);
     void check_command(const WalkRead& r);
     void check_idle_line(const WalkRead& r);
-    void check_block_end(const WalkRead& r, std::string_view end, const char* block);
+    void check_block_end(const WalkRead& r, std::string_view block);
     void check_operand(const WalkRead& r);
     void check_goto(const WalkRead& r);
     void check_program(const WalkRead& r);
@@ -96,11 +132,13 @@ bool Checker::settle(const WalkState& s, Finding& f) {
     } else if (s.expect != Part::command) {
         return false;
     } else if (!s.any_command) {
-        f = Finding{s.start_line, true, "ENDPROGRAM command not found!"};
+        f = Finding{s.start_line, true, finding_text(message::no_endprogram)};
     } else if (!s.ended) {
         f = Finding{s.command_line, false,
-                    "no endprogram or exitprogram after this command: a run that reads on to "
-                    "the end fails with ENDPROGRAM command not found!"};
+                    "no " + std::string(keyword::endprogram) + " or " +
+                        std::string(keyword::exitprogram) +
+                        " after this command: a run that reads on to the end fails with " +
+                        finding_text(message::no_endprogram)};
     } else {
         return false;
     }
@@ -139,22 +177,17 @@ void Checker::check_read(const WalkRead& r) {
     }
     if (r.blank) return;
     switch (r.part) {
-        case Part::preamble: {
-            std::string hidden;
-            if (!(r.lowered == "beginprogram") &&
-                visible_text(r.lowered.view(), hidden) == "beginprogram") {
-                warn(r.line, hidden + " keeps \"beginprogram\" from matching");
-            }
+        case Part::preamble:
+            check_preamble(r);
             break;
-        }
         case Part::display_text:
-            check_block_end(r, "enddisplay", "display");
+            check_block_end(r, keyword::display);
             break;
         case Part::comment_text:
-            check_block_end(r, "endcommentary", "comment");
+            check_block_end(r, "comment");
             break;
         case Part::variable_value:
-            check_block_end(r, "endvariable", "variable");
+            check_block_end(r, keyword::variable);
             break;
         case Part::first_kind:
         case Part::second_kind:
@@ -166,11 +199,20 @@ void Checker::check_read(const WalkRead& r) {
             break;
         case Part::parameter_count:
             if (walker_.state().too_many_parameters) {
-                error(walker_.state().command_line, "TOO MANY #SYSTEM COMMAND PARAMETERS!");
+                error(walker_.state().command_line, finding_text(message::too_many_parameters));
             }
             break;
         default:
             break;
+    }
+}
+
+// A line before the program that only hidden bytes keep from being beginprogram.
+void Checker::check_preamble(const WalkRead& r) {
+    std::string hidden;
+    if (!(r.lowered == keyword::beginprogram) &&
+        visible_text(r.lowered.view(), hidden) == keyword::beginprogram) {
+        warn(r.line, hidden + " keeps " + quoted(keyword::beginprogram) + " from matching");
     }
 }
 
@@ -228,7 +270,7 @@ void Checker::check_idle_line(const WalkRead& r) {
     std::string visible = visible_text(line, hidden);
     LineBuffer seen;
     seen.assign(visible);
-    if (!visible.empty() && command_of(seen) != Command::none) {
+    if (!visible.empty() && command_of(seen.view()) != Command::none) {
         warn(r.line, hidden + " keeps " + quoted(visible) + " from matching");
         return;
     }
@@ -238,9 +280,10 @@ void Checker::check_idle_line(const WalkRead& r) {
     }
 }
 
-void Checker::check_block_end(const WalkRead& r, std::string_view end, const char* block) {
+void Checker::check_block_end(const WalkRead& r, std::string_view block) {
     if (r.ends_block) return;
-    std::string where = std::string(" the ") + block + " block of line " +
+    const std::string_view end = rule_of(r.part).end_line;
+    std::string where = " the " + std::string(block) + " block of line " +
                         std::to_string(walker_.state().command_line);
     if (r.lowered == end) {
         warn(r.line, quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
@@ -256,15 +299,15 @@ void Checker::check_block_end(const WalkRead& r, std::string_view end, const cha
 void Checker::check_operand(const WalkRead& r) {
     const LineBuffer& l = r.lowered;
     if (r.part == Part::comparison) {
-        if (l == "equals" || l == "does not equal" || l == "is more than" || l == "is less than") {
-            return;
-        }
-        warn(r.line, "comparison " + quoted(l.view()) +
-                         " means equals: the comparisons are equals, does not equal, is more "
-                         "than and is less than");
-    } else if (!(l == "variable" || l == "return" || l == "value")) {
-        warn(r.line, "operand kind " + quoted(l.view()) +
-                         " means variable: the kinds are variable, return and value");
+        if (l == keyword::equals || comparison_type(l.view()) != ComparisonType::equals) return;
+        warn(r.line, "comparison " + quoted(l.view()) + " means " + std::string(keyword::equals) +
+                         ": the comparisons are " +
+                         listed({keyword::equals, keyword::does_not_equal, keyword::is_more_than,
+                                 keyword::is_less_than}));
+    } else if (!(l == keyword::variable || operand_kind(l.view()) != OperandKind::variable)) {
+        warn(r.line, "operand kind " + quoted(l.view()) + " means " +
+                         std::string(keyword::variable) + ": the kinds are " +
+                         listed({keyword::variable, keyword::return_file, keyword::value}));
     }
 }
 
@@ -272,18 +315,14 @@ void Checker::check_goto(const WalkRead& r) {
     const int64_t at = walker_.state().command_line;
     const GotoLanding& landing = gotos_.resolve(r.lowered);
     if (!landing.found) {
-        error(at, "LABEL " + quoted(r.lowered.view()) + " not found!");
+        error(at, finding_text(message::label_not_found, r.lowered.view()));
         return;
     }
-    const char* block =
-        landing.part == Part::display_text                                             ? "display"
-        : landing.part == Part::comment_text                                           ? "comment"
-        : landing.part == Part::variable_value || landing.part == Part::variable_first ? "variable"
-                                                                                       : nullptr;
-    if (block != nullptr && !landing.ends_block) {
+    const std::string_view block = block_of(landing.part);
+    if (!block.empty() && !landing.ends_block) {
         warn(at, "goto target " + quoted(r.lowered.view()) + " is line " +
-                     std::to_string(landing.line) + ", inside the " + block + " block of line " +
-                     std::to_string(landing.block_line) +
+                     std::to_string(landing.line) + ", inside the " + std::string(block) +
+                     " block of line " + std::to_string(landing.block_line) +
                      ": the rest of the block runs as commands");
     }
     int64_t loop = walker_.state().loops.innermost();
@@ -304,19 +343,17 @@ void Checker::check_program(const WalkRead& r) {
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
 void Checker::check_skip(const WalkRead& r) {
     if (r.ends_skip_of != 0 && !r.new_command) {
-        const char* where = r.part == Part::display_text   ? "display block"
-                            : r.part == Part::comment_text ? "comment block"
-                            : r.part == Part::variable_value || r.part == Part::variable_first
-                                ? "variable block"
-                                : "lines of a command";
-        warn(r.line, std::string("\"endif\" in a ") + where + " ends the skip of the if of line " +
-                         std::to_string(r.ends_skip_of) +
+        const std::string_view block = block_of(r.part);
+        const std::string where =
+            block.empty() ? "lines of a command" : std::string(block) + " block";
+        warn(r.line, quoted(keyword::endif) + " in a " + where +
+                         " ends the skip of the if of line " + std::to_string(r.ends_skip_of) +
                          ": when that condition fails, the lines after it run as commands");
     }
     if (r.opens_skip && !endif_after(walker_.position())) {
         warn(walker_.state().command_line,
-             "no endif after this if: when its condition fails, the run ends with ENDIF not "
-             "found!");
+             "no endif after this if: when its condition fails, the run ends with " +
+                 finding_text(message::no_endif));
     }
 }
 
@@ -333,7 +370,7 @@ bool Checker::endif_after(int64_t pos) {
     for (;;) {
         endif_reader_.read_lowered(line);
         if (endif_reader_.failed()) return false;
-        if (line == "endif") break;
+        if (line == rule_of(Part::skipped).end_line) break;
     }
     endif_found_ = endif_reader_.tell();
     return true;

@@ -1,5 +1,7 @@
-// GotoResolver: the run's goto search, walked, with a small memory of recent targets.
+// GotoResolver: the run's goto rule over the walked script, with a memory of recent targets.
 #include "diag/goto_resolver.h"
+
+#include "flow/goto.h"
 
 bool GotoResolver::open(const char* path, int64_t program_start, const WalkState& start) {
     program_start_ = program_start;
@@ -12,17 +14,9 @@ GotoLanding GotoResolver::search(const LineBuffer& target) {
     walker_.restart(program_start_, start_);
     GotoLanding landing;
     WalkRead read;
-    bool pass_over = false;  // the target line of a goto line is never a candidate
+    GotoRule rule(target.view());
     while (walker_.next(read)) {
-        if (pass_over) {
-            pass_over = read.lowered.empty();
-            continue;
-        }
-        if (read.lowered == "goto") {
-            pass_over = true;
-            continue;
-        }
-        if (read.lowered.empty() || !(read.lowered == target.view())) continue;
+        if (rule.take(read.text.view()) != GotoRule::Line::target) continue;
         landing.found = true;
         landing.line = read.line;
         landing.part = read.part;

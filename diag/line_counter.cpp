@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "platform/files.h"
-
-constexpr char ctrl_z = '\x1a';
 
 bool LineCounter::open(const char* path) {
     close();

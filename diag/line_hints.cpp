@@ -5,16 +5,21 @@
 #include <cstring>
 #include <utility>
 
+#include "core/commands.h"
 #include "core/line_buffer.h"
 #include "core/text.h"
 
-// The keywords that do something as a command line. Near misses are sought only for the
-// longer ones: one letter away from "do" or "if" lies too much ordinary text.
-constexpr std::string_view command_keywords[] = {
-    "commentary",  "goto",        "do",         "display",   "doend",
-    "if",          "variable",    "userinput",  "newscreen", "viewvariable",
-    "showreturns", "exitprogram", "endprogram",
-};
+// Calls f with each keyword that does something as a command line, in the chain's order,
+// until f says it has found one.
+template <class F>
+static std::string_view first_keyword(F f) {
+    for (const CommandRule& rule : chain) {
+        for (std::string_view k : {rule.keyword, rule.also}) {
+            if (!k.empty() && f(k)) return k;
+        }
+    }
+    return {};
+}
 
 // Optimal string alignment distance, but only whether it is exactly one.
 static bool one_edit_apart(std::string_view a, std::string_view b) {
@@ -29,21 +34,18 @@ static bool one_edit_apart(std::string_view a, std::string_view b) {
            a.substr(prefix + 2) == b.substr(prefix + 2);
 }
 
+// Near misses are sought only for the longer keywords: one letter away from "do" or "if"
+// lies too much ordinary text.
 std::string_view near_keyword(std::string_view lowered) {
-    for (std::string_view k : command_keywords) {
-        if (k.size() >= 4 && one_edit_apart(lowered, k)) return k;
-    }
-    return {};
+    return first_keyword(
+        [lowered](std::string_view k) { return k.size() >= 4 && one_edit_apart(lowered, k); });
 }
 
 std::string_view keyword_with_text(std::string_view lowered) {
     size_t gap = lowered.find_first_of(" \t");
     if (gap == std::string_view::npos) return {};
     std::string_view first = lowered.substr(0, gap);
-    for (std::string_view k : command_keywords) {
-        if (first == k) return k;
-    }
-    return {};
+    return first_keyword([first](std::string_view k) { return first == k; });
 }
 
 // The length of a hidden sequence at s, 0 when the byte there shows.

@@ -4,24 +4,7 @@
 #include <cstring>
 
 #include "core/text.h"
-#include "store/system_command.h"
-
-Command command_of(const LineBuffer& lowered) {
-    if (lowered == "commentary") return Command::commentary;
-    if (lowered.last() == ':') return Command::label;
-    if (lowered == "goto") return Command::go_to;
-    if (lowered == "do") return Command::do_loop;
-    if (lowered == "display") return Command::display;
-    if (lowered == "doend") return Command::doend;
-    if (lowered == "if") return Command::if_condition;
-    if (lowered == "variable") return Command::variable;
-    if (lowered == "userinput") return Command::userinput;
-    if (lowered == "newscreen") return Command::newscreen;
-    if (lowered == "viewvariable" || lowered == "showreturns") return Command::pager;
-    if (lowered.first() == '#') return Command::system;
-    if (lowered == "exitprogram" || lowered == "endprogram") return Command::end;
-    return Command::none;
-}
+#include "flow/condition.h"
 
 bool OpenLoops::holds(int64_t do_line) const {
     int n = depth < tracked ? depth : tracked;
@@ -67,7 +50,7 @@ bool ScriptWalker::next(WalkRead& read) {
     read.ends_skip_of = 0;
     // A failed condition skips every line up to the first one that reads endif, whatever
     // command it belongs to.
-    if (state_.skip_open && read.lowered == "endif") {
+    if (state_.skip_open && read.lowered == rule_of(Part::skipped).end_line) {
         state_.skip_open = false;
         read.ends_skip_of = state_.skip_if_line;
     }
@@ -75,76 +58,58 @@ bool ScriptWalker::next(WalkRead& read) {
     return true;
 }
 
-// Where a command that takes a non-blank line goes once it has one.
-static void after_required(WalkState& state, const WalkRead& read, Part next) {
-    if (!read.blank) state.expect = next;
+// The line of a block that may end it: the end line compared as the block's rule reads it.
+static bool ends_block(const WalkRead& read, Part part) {
+    const PartRule& rule = rule_of(part);
+    return (rule.lowered() ? read.lowered : read.text) == rule.end_line;
 }
 
 void ScriptWalker::take(WalkRead& read) {
     WalkState& s = state_;
-    switch (s.expect) {
+    const Part part = s.expect;
+    const PartRule& rule = rule_of(part);
+    switch (part) {
         case Part::preamble:
-            if (read.lowered == "beginprogram") {
-                s.expect = Part::command;
+            if (ends_block(read, part)) {
+                s.expect = rule.next;
                 s.start_line = read.line;
                 program_start_ = reader_.tell();
             }
-            break;
+            return;
         case Part::command:
             if (!read.blank) take_command(read);
-            break;
+            return;
         case Part::display_text:
-            read.ends_block = read.text == "enddisplay";
-            if (read.ends_block) s.expect = Part::command;
-            break;
         case Part::comment_text:
-            read.ends_block = read.lowered == "endcommentary";
-            if (read.ends_block) s.expect = Part::command;
-            break;
         case Part::variable_value:
-            read.ends_block = read.text == "endvariable";
-            if (read.ends_block) s.expect = Part::command;
-            break;
-        case Part::goto_target:
-            if (!read.blank) s.unreached = true;
-            after_required(s, read, Part::command);
-            break;
-        case Part::do_count:
-        case Part::input_name:
-        case Part::pager_name:
-            after_required(s, read, Part::command);
-            break;
-        case Part::variable_name:
-            after_required(s, read, Part::variable_first);
-            break;
-        case Part::variable_first:
-            s.expect = Part::variable_value;
-            break;
-        case Part::first_kind:
-        case Part::first_name:
-        case Part::comparison:
-        case Part::second_kind:
-        case Part::second_name:
-            if (!read.blank) take_operand(read);
-            break;
+            read.ends_block = ends_block(read, part);
+            if (read.ends_block) s.expect = rule.next;
+            return;
         case Part::skipped:
-            if (read.lowered == "endif") s.expect = Part::command;
-            break;
+            if (ends_block(read, part)) s.expect = rule.next;
+            return;
         case Part::parameter_count:
         case Part::parameter:
         case Part::selector_name:
             take_parameter(read);
+            return;
+        default:
             break;
     }
+    // The lines of a fixed shape: one each, after the blank lines that the handler passes over.
+    if (read.blank && rule.skips_blank()) return;
+    s.expect = rule.next;
+    if (part == Part::goto_target) s.unreached = true;
+    take_operand(read);
 }
 
 void ScriptWalker::take_command(WalkRead& read) {
     WalkState& s = state_;
     read.new_command = true;
     s.any_command = true;
-    s.command = command_of(read.lowered);
+    s.command = command_of(read.lowered.view());
     s.command_line = read.line;
-    if (s.unreached && (s.command == Command::label || read.lowered == "endif")) {
+    if (s.unreached && (s.command == Command::label || read.lowered == keyword::endif)) {
         s.unreached = read.unreached = false;
     }
     // A line that does nothing, or that no run reaches, leaves the last command as it was.
@@ -152,30 +117,9 @@ void ScriptWalker::take_command(WalkRead& read) {
         s.ended = s.command == Command::end || s.command == Command::go_to;
     }
     if (s.command == Command::end) s.unreached = true;
+    if (s.command != Command::none) s.expect = rule_of(s.command).first_part;
     switch (s.command) {
-        case Command::commentary:
-            s.expect = Part::comment_text;
-            break;
-        case Command::go_to:
-            s.expect = Part::goto_target;
-            break;
-        case Command::display:
-            s.expect = Part::display_text;
-            break;
-        case Command::variable:
-            s.expect = Part::variable_name;
-            break;
-        case Command::userinput:
-            s.expect = Part::input_name;
-            break;
-        case Command::pager:
-            s.expect = Part::pager_name;
-            break;
-        case Command::system:
-            s.expect = Part::parameter_count;
-            break;
         case Command::do_loop:
-            s.expect = Part::do_count;
             if (s.loops.depth < OpenLoops::tracked) s.loops.lines[s.loops.depth] = read.line;
             ++s.loops.depth;
             break;
@@ -184,7 +128,6 @@ void ScriptWalker::take_command(WalkRead& read) {
             break;
         case Command::if_condition:
             if (s.skip_open) read.enclosing_if = s.skip_if_line;
-            s.expect = Part::first_kind;
             break;
         default:
             break;
@@ -194,44 +137,41 @@ void ScriptWalker::take_command(WalkRead& read) {
 // Whether a condition of two literals holds: each literal is its file's one line.
 static bool literals_hold(const LineBuffer& first, const LineBuffer& comparison,
                           const LineBuffer& second) {
-    int32_t a = leading_integer(first.text);
-    int32_t b = leading_integer(second.text);
-    if (comparison == "is more than") return a > b;
-    if (comparison == "is less than") return a < b;
-    bool same = first.view() == second.view();
-    return comparison == "does not equal" ? !same : same;
+    const ComparisonType type = comparison_type(comparison.view());
+    if (is_numeric(type)) {
+        return comparison_holds(type, leading_integer(first.text), leading_integer(second.text));
+    }
+    return comparison_holds(type, first.view() == second.view());
 }
 
 // The five lines of an if. A condition that may fail opens the skip that its failure makes;
 // one of two literals is settled here, and one that never holds is walked as that skip.
 void ScriptWalker::take_operand(WalkRead& read) {
     WalkState& s = state_;
-    switch (s.expect) {
+    switch (read.part) {
         case Part::first_kind:
-            s.first_literal = read.lowered == "value";
-            s.expect = Part::first_name;
+            s.first_literal = operand_kind(read.lowered.view()) == OperandKind::value;
             break;
         case Part::first_name:
             s.literal = read.lowered;
-            s.expect = Part::comparison;
             break;
         case Part::comparison:
             s.comparison = read.lowered;
-            s.expect = Part::second_kind;
             break;
         case Part::second_kind:
-            s.constant = s.first_literal && read.lowered == "value";
-            s.expect = Part::second_name;
+            s.constant = s.first_literal && operand_kind(read.lowered.view()) == OperandKind::value;
             break;
-        default: {  // the second name, the last line of the command
+        case Part::second_name: {  // the last line of the command
             bool never_holds = s.constant && !literals_hold(s.literal, s.comparison, read.lowered);
-            s.expect = never_holds ? Part::skipped : Part::command;
+            if (never_holds) s.expect = Part::skipped;
             if (!s.constant) {
                 s.skip_open = read.opens_skip = true;
                 s.skip_if_line = s.command_line;
             }
             break;
         }
+        default:
+            break;
     }
 }
 
@@ -242,11 +182,11 @@ void ScriptWalker::take_parameter(WalkRead& read) {
     if (s.expect == Part::parameter_count) {
         if (read.blank) return;
         s.parameters_left = static_cast<int16_t>(leading_integer(read.lowered.text));
-        s.too_many_parameters = s.parameters_left > ParameterTable::parameter_limit;
+        s.too_many_parameters = s.parameters_left > parameter_limit;
     } else if (s.expect == Part::selector_name) {
         --s.parameters_left;
-    } else if (read.lowered == "variable" || read.lowered == "return") {
-        s.selector_variable = read.lowered == "variable";
+    } else if (read.lowered == keyword::variable || read.lowered == keyword::return_file) {
+        s.selector_variable = read.lowered == keyword::variable;
         s.expect = Part::selector_name;
         return;
     } else if (!read.blank) {
@@ -256,47 +196,15 @@ void ScriptWalker::take_parameter(WalkRead& read) {
 }
 
 std::string cut_off_message(const WalkState& s) {
-    switch (s.expect) {
-        case Part::preamble:
-            return "BEGINPROGRAM not found!";
-        case Part::command:
-            return "";
-        case Part::display_text:
-            return "ENDDISPLAY command not found!";
-        case Part::comment_text:
-            return "ENDCOMMENTARY not found!";
-        case Part::goto_target:
-            return "GOTO LABEL not found!";
-        case Part::do_count:
-            return "DO TIMES # not found";
-        case Part::first_kind:
-        case Part::second_kind:
-            return "VARIABLE/RETURN/VALUE command not found!";
-        case Part::first_name:
-        case Part::second_name:
-            return "VARIABLE/RETURN NAME/VALUE not found!";
-        case Part::comparison:
-            return "COMPARISON TYPE not found!";
-        case Part::variable_name:
-            return "VARIABLE NAME not found!";
-        case Part::variable_first:
-            return "VARIABLE DATA error!";
-        case Part::variable_value:
-            return "ENDVARIABLE command not found!";
-        case Part::input_name:
-            return "USERINPUT VARIABLE NAME not found!";
-        case Part::pager_name:
-            return "VARIABLE/RETURN NAME not found!";
-        case Part::parameter_count:
-            return "#SYSTEM COMMAND PARAMETERS not found!";
-        case Part::parameter:
-            return s.too_many_parameters ? "" : "TOO MANY #SYSTEM COMMAND PARAMETERS!";
-        case Part::skipped:
-            return "ENDIF not found!";
-        case Part::selector_name:
-            if (s.too_many_parameters) return "";
-            return s.selector_variable ? "ERROR ACCESSING VARIABLE \".var\"! "
-                                       : "ERROR ACCESSING RETURN FILE \".ret\"! ";
+    if (s.expect == Part::command) return "";
+    const bool refused_at_once = s.too_many_parameters;
+    if (s.expect == Part::selector_name) {
+        if (refused_at_once) return "";
+        const Enclosed m =
+            s.selector_variable ? message::no_parameter_variable : message::no_parameter_return;
+        const std::string text = m.around("");  // the name line is missing
+        return std::string(without_newline(text));
     }
-    return "";
+    if (s.expect == Part::parameter && refused_at_once) return "";
+    return std::string(without_newline(cut_off(s.expect)));
 }

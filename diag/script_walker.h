@@ -5,56 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "core/commands.h"
 #include "core/line_buffer.h"
 #include "core/script_reader.h"
 #include "diag/line_counter.h"
 
 // A position of the script reader, whatever width the reader gives it.
 using ScriptPos = decltype(std::declval<ScriptReader&>().tell());
-
-// What a read is taken as: the part of a command it belongs to.
-enum class Part : uint8_t {
-    preamble,  // before beginprogram, the line beginprogram included
-    command,   // a command line, or a blank line between commands
-    display_text,
-    comment_text,
-    goto_target,
-    do_count,
-    first_kind,
-    first_name,
-    comparison,
-    second_kind,
-    second_name,
-    variable_name,
-    variable_first,
-    variable_value,
-    input_name,
-    pager_name,
-    parameter_count,
-    parameter,
-    selector_name,
-    skipped,  // the body of a condition of two literals that never holds, up to endif
-};
-
-// The command a command line starts, in the order of the main loop's tests.
-enum class Command : uint8_t {
-    none,  // matches no test: the line does nothing
-    commentary,
-    label,
-    go_to,
-    do_loop,
-    display,
-    doend,
-    if_condition,
-    variable,
-    userinput,
-    newscreen,
-    pager,
-    system,
-    end,  // endprogram or exitprogram
-};
-
-Command command_of(const LineBuffer& lowered);
 
 // The do lines open in the text at a point, innermost last; deeper ones are only counted.
 struct OpenLoops {

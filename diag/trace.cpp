@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "core/fatal.h"
 #include "core/text.h"
 
 void Tracer::open(const std::string& path, const std::string& shown_name) {
@@ -14,12 +13,10 @@ void Tracer::open(const std::string& path, const std::string& shown_name) {
     if (!readable) reading_.reset();
     // A missing beginprogram is found at the end, but line 1 is where it belongs.
     failing_line_ = readable ? 1 : 0;
-    watch_fatal(&Tracer::on_fatal, this);
 }
 
 void Tracer::close() {
     if (name_.empty()) return;
-    watch_fatal(nullptr, nullptr);
     reading_.reset();
     name_.clear();
 }
@@ -27,7 +24,7 @@ void Tracer::close() {
 void Tracer::write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 // The turn reads the next non-blank line from here; the trace reads the same line first.
-void Tracer::turn(ScriptReader& script) {
+void Tracer::turn(const ScriptReader& script) {
     if (!reading_ || script.failed()) return;
     Reading& r = *reading_;
     r.reader.seek(script.tell());
@@ -42,9 +39,8 @@ void Tracer::turn(ScriptReader& script) {
     write(name_ + ":" + std::to_string(failing_line_) + ": " + std::string(r.line.view()) + "\n");
 }
 
-void Tracer::on_fatal(std::string_view message, void* tracer) {
-    Tracer& t = *static_cast<Tracer*>(tracer);
-    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
-    std::string where = t.failing_line_ > 0 ? ":" + std::to_string(t.failing_line_) : "";
-    t.write(t.name_ + where + ": error: " + std::string(message) + "\n");
+void Tracer::failed(std::string_view message) {
+    if (name_.empty()) return;
+    std::string where = failing_line_ > 0 ? ":" + std::to_string(failing_line_) : "";
+    write(name_ + where + ": error: " + std::string(without_newline(message)) + "\n");
 }

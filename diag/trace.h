@@ -6,19 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_state.h"
 #include "core/script_reader.h"
 #include "diag/line_counter.h"
 
 // Reads the script a second time, through a reader and a line counter of its own, so the
 // run's reader and its positions are never touched; the run pays for nothing until open().
-class Tracer {
+class Tracer final : public RunWatcher {
   public:
-    // From now on a fatal message is shown as a last line "FILE:LINE: error: MESSAGE".
+    Tracer() = default;
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+    ~Tracer() { close(); }
+
+    // From now on the message that ends the run is shown as a last line
+    // "FILE:LINE: error: MESSAGE".
     void open(const std::string& path, const std::string& shown_name);
     // At the head of a turn: shows the command line the turn is about to read.
-    void turn(ScriptReader& script);
+    void turn(const ScriptReader& script) override;
+    void failed(std::string_view message) override;
     void close();
-    ~Tracer() { close(); }
 
   private:
     struct Reading {
@@ -26,7 +33,6 @@ class Tracer {
         LineCounter lines;
         LineBuffer line;
     };
-    static void on_fatal(std::string_view message, void* tracer);
     void write(const std::string& text);
 
     std::unique_ptr<Reading> reading_;

@@ -3,27 +3,27 @@
 
 #include <string>
 
-#include "core/interpreter.h"
 #include "core/text.h"
-#include "store/variable_store.h"
 
-static OperandKind operand_kind(const LineBuffer& line) {
-    if (line == "return") return OperandKind::return_file;
-    if (line == "value") return OperandKind::value;
+OperandKind operand_kind(std::string_view lowered) {
+    if (lowered == keyword::return_file) return OperandKind::return_file;
+    if (lowered == keyword::value) return OperandKind::value;
     return OperandKind::variable;
 }
 
-static ComparisonType comparison_type(const LineBuffer& line) {
-    if (line == "does not equal") return ComparisonType::does_not_equal;
-    if (line == "is more than") return ComparisonType::is_more_than;
-    if (line == "is less than") return ComparisonType::is_less_than;
+ComparisonType comparison_type(std::string_view lowered) {
+    if (lowered == keyword::does_not_equal) return ComparisonType::does_not_equal;
+    if (lowered == keyword::is_more_than) return ComparisonType::is_more_than;
+    if (lowered == keyword::is_less_than) return ComparisonType::is_less_than;
     return ComparisonType::equals;
 }
 
+namespace {
+
 // The operand's file name into file; a literal is first written to its temporary value file.
-// False after fatal_exit, when that file could not be written.
-static bool resolve_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
-                            const char* temp_name, std::string& file) {
+// False, with the failure set, when that file could not be written.
+bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, const LineBuffer& name,
+                     const char* temp_name, std::string& file) {
     if (kind == OperandKind::variable) {
         file = variable_file_name(name.view());
     } else if (kind == OperandKind::return_file) {
@@ -32,13 +32,16 @@ static bool resolve_operand(VariableStore& values, OperandKind kind, const LineB
         file = temp_name;
         ValueWriter writer = values.create_value(file);
         writer.write_line(name.view());
-        if (!writer.close()) return false;
+        if (!writer.close()) {
+            run.fail(writer.failure());
+            return false;
+        }
     }
     return true;
 }
 
 // Both files in step, one character from each, line breaks included.
-static bool same_contents(ScriptReader& first, ScriptReader& second) {
+bool same_contents(ScriptReader& first, ScriptReader& second) {
     for (;;) {
         char a = 0;
         char b = 0;
@@ -50,69 +53,67 @@ static bool same_contents(ScriptReader& first, ScriptReader& second) {
     }
 }
 
-static bool read_command(Interpreter& in, OperandKind& first_kind, ComparisonType& type,
-                         OperandKind& second_kind) {
-    constexpr char kind_missing[] = "VARIABLE/RETURN/VALUE command not found!\n";
-    constexpr char name_missing[] = "VARIABLE/RETURN NAME/VALUE not found!\n";
-    ScriptReader& script = in.script;
-    if (!script.require_line(in.cmd_line, trim_lower, kind_missing)) return false;
-    first_kind = operand_kind(in.cmd_line);
-    if (!script.require_line(in.cmd_line, trim_lower, name_missing)) return false;
-    if (!script.require_line(in.arg_line, trim_lower, "COMPARISON TYPE not found!\n")) {
-        return false;
-    }
-    type = comparison_type(in.arg_line);
-    if (!script.require_line(in.arg_line, trim_lower, kind_missing)) return false;
-    second_kind = operand_kind(in.arg_line);
-    return script.require_line(in.arg_line, trim_lower, name_missing);
+// The five lines after "if": the first operand into cmd_line, the second into arg_line.
+bool read_command(RunState& run, OperandKind& first_kind, ComparisonType& type,
+                  OperandKind& second_kind) {
+    if (!run.read_part(run.cmd_line, Part::first_kind)) return false;
+    first_kind = operand_kind(run.cmd_line.view());
+    if (!run.read_part(run.cmd_line, Part::first_name)) return false;
+    if (!run.read_part(run.arg_line, Part::comparison)) return false;
+    type = comparison_type(run.arg_line.view());
+    if (!run.read_part(run.arg_line, Part::second_kind)) return false;
+    second_kind = operand_kind(run.arg_line.view());
+    return run.read_part(run.arg_line, Part::second_name);
 }
 
-Next run_if(Interpreter& in) {
+// Compares the two open files by the type; the numeric types read their first lines into
+// cmd_line and arg_line.
+bool compare_files(RunState& run, ComparisonType type, ScriptReader& first, ScriptReader& second) {
+    if (!is_numeric(type)) return comparison_holds(type, same_contents(first, second));
+    first.read_line(run.cmd_line);
+    second.read_line(run.arg_line);
+    return comparison_holds(type, leading_integer(run.cmd_line.text),
+                            leading_integer(run.arg_line.text));
+}
+
+// The skip of a condition that fails: every line read as plain text, nested ifs not counted.
+Next skip_to_endif(RunState& run) {
+    do {
+        if (!run.read_part(run.cmd_line, Part::skipped)) return Next::abort;
+    } while (!(run.cmd_line == rule_of(Part::skipped).end_line));
+    return Next::loop_head;
+}
+
+}  // namespace
+
+Next run_if(RunState& run, VariableStore& values) {
     OperandKind first_kind = OperandKind::variable;
     OperandKind second_kind = OperandKind::variable;
     ComparisonType type = ComparisonType::equals;
-    if (!read_command(in, first_kind, type, second_kind)) return Next::abort;
+    if (!read_command(run, first_kind, type, second_kind)) return Next::abort;
 
     // Both literals are on disk before either file is opened, so a variable named like the
     // other operand's temporary file reads that literal.
     std::string first_file;
     std::string second_file;
-    if (!resolve_operand(in.values, first_kind, in.cmd_line, "v0000001.var", first_file) ||
-        !resolve_operand(in.values, second_kind, in.arg_line, "v0000002.var", second_file)) {
+    if (!resolve_operand(run, values, first_kind, run.cmd_line, first_literal_file, first_file) ||
+        !resolve_operand(run, values, second_kind, run.arg_line, second_literal_file,
+                         second_file)) {
         return Next::abort;
     }
 
     ScriptReader first;
-    in.values.open_value(first, first_file);
-    if (first.failed()) return fatal_exit({"Variable/return file ", first_file, " not found!\n"});
+    values.open_value(first, first_file);
+    if (first.failed()) return run.fail(message::no_first_operand, first_file);
     ScriptReader second;
-    in.values.open_value(second, second_file);
-    if (second.failed()) return fatal_exit({"Variable file ", second_file, " not found!\n"});
+    values.open_value(second, second_file);
+    if (second.failed()) return run.fail(message::no_second_operand, second_file);
 
-    bool numeric = type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
-    bool holds = false;
-    if (numeric) {
-        first.read_line(in.cmd_line);
-        second.read_line(in.arg_line);
-        int32_t a = leading_integer(in.cmd_line.text);
-        int32_t b = leading_integer(in.arg_line.text);
-        holds = type == ComparisonType::is_more_than ? a > b : a < b;
-    } else {
-        bool same = same_contents(first, second);
-        holds = type == ComparisonType::equals ? same : !same;
-    }
+    const bool holds = compare_files(run, type, first, second);
     // A read error is no end of the text: the comparison is not decided by it.
-    if (first.read_error()) return first.report_read_error();
-    if (second.read_error()) return second.report_read_error();
+    if (first.read_error()) return run.fail(first.read_error_message());
+    if (second.read_error()) return run.fail(second.read_error_message());
     first.close();
     second.close();
-    if (holds) return Next::loop_head;
-
-    // The skip reads every line as plain text; nested ifs are not counted.
-    do {
-        if (!in.script.require_line(in.cmd_line, trim_lower, "ENDIF not found!\n")) {
-            return Next::abort;
-        }
-    } while (!(in.cmd_line == "endif"));
-    return numeric ? Next::next_test : Next::loop_head;
+    return holds ? Next::loop_head : skip_to_endif(run);
 }

@@ -7,12 +7,38 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/fatal.h"
+#include "core/run_state.h"
+#include "core/text.h"
 #include "platform/file_identity.h"
 
-class Interpreter;
 class ScriptReader;
 struct LineBuffer;
+
+// The rule of every goto search, one line at a time from the program start: blank lines and
+// the target line of each goto command are no candidates; letter case and the blanks at
+// either end do not count. The run and the checker search by it.
+class GotoRule {
+  public:
+    enum class Line { passed_over, differs, target };
+    explicit GotoRule(std::string_view lowered_target) : target_(lowered_target) {}
+    // The next line of the search, trimmed.
+    Line take(std::string_view trimmed) {
+        if (trimmed.empty()) return Line::passed_over;
+        if (passing_target_line_) {
+            passing_target_line_ = false;
+            return Line::passed_over;
+        }
+        if (equals_lowered(trimmed, keyword::go_to)) {
+            passing_target_line_ = true;
+            return Line::passed_over;
+        }
+        return equals_lowered(trimmed, target_) ? Line::target : Line::differs;
+    }
+
+  private:
+    std::string_view target_;
+    bool passing_target_line_ = false;
+};
 
 // Where a goto search ended.
 enum class SearchEnd { found, end_of_text, stream_failed };
@@ -42,4 +68,4 @@ class JumpCache {
     std::unordered_map<std::string, int64_t> jumps_;
 };
 
-Next run_goto(Interpreter& in);
+Next run_goto(RunState& run, JumpCache& jumps);

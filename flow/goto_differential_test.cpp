@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/interpreter.h"
+#include "core/run_state.h"
 #include "core/text.h"
 #include "flow/goto.h"
 #include "tests/line_rule_model.h"
@@ -107,7 +108,8 @@ TEST(GotoDifferential, CachedJumpsAgainstTheSearch) {
     std::mt19937 rng(1222);
     char dir_template[] = "/tmp/talvero-goto-XXXXXX";
     const std::string path = std::string(mkdtemp(dir_template)) + "/g.TVR";
-    auto in = std::make_unique<Interpreter>();
+    auto run = std::make_unique<RunState>();
+    JumpCache jumps;
     int stamp = 1000000;
     size_t hits = 0;
     for (int round = 0; round < 1500; ++round) {
@@ -115,36 +117,38 @@ TEST(GotoDifferential, CachedJumpsAgainstTheSearch) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(content.data(), 1, content.size(), f);
         std::fclose(f);
-        in->script.open(path.c_str());
-        in->jumps.clear();
-        in->program_start = static_cast<int64_t>(std::string("beginprogram\n").size());
+        run->script.open(path.c_str());
+        jumps.clear();
+        run->program_start = static_cast<int64_t>(std::string("beginprogram\n").size());
         for (int jump = 0; jump < 60; ++jump) {
             const int change = std::uniform_int_distribution<int>(0, 19)(rng);
             if (change == 0) {
                 content = random_script(rng);
                 write_file(path, content, ++stamp);
             } else if (change == 1) {
-                in->script.drop_buffer();
-                in->jumps.clear();
+                run->script.drop_buffer();
+                jumps.clear();
             }
-            std::vector<int64_t> sites = goto_sites(content, in->program_start);
+            std::vector<int64_t> sites = goto_sites(content, run->program_start);
             if (sites.empty()) break;
             const int64_t site =
                 sites[std::uniform_int_distribution<size_t>(0, sites.size() - 1)(rng)];
-            in->script.seek(site);
-            const size_t cached = in->jumps.size();
+            run->script.seek(site);
+            const size_t cached = jumps.size();
             testing::internal::CaptureStdout();
-            const Next next = run_goto(*in);
-            const std::string shown = testing::internal::GetCapturedStdout();
+            run->failure.clear();
+            const Next next = run_goto(*run, jumps);
+            ASSERT_EQ(testing::internal::GetCapturedStdout(), "");  // the driver shows failures
+            const std::string shown = run->failure;
             SCOPED_TRACE("round " + std::to_string(round) + ", jump " + std::to_string(jump));
             int64_t resume = 0;
-            const std::string target(in->cmd_line.view());
+            const std::string target(run->cmd_line.view());
             if (shown == "GOTO LABEL not found!\n") {
                 ASSERT_EQ(next, Next::abort);
-            } else if (model_search(content, in->program_start, target, resume)) {
+            } else if (model_search(content, run->program_start, target, resume)) {
                 ASSERT_EQ(next, Next::loop_head) << shown;
-                ASSERT_EQ(in->script.tell(), resume) << target;
-                if (in->jumps.size() == cached && cached > 0) ++hits;
+                ASSERT_EQ(run->script.tell(), resume) << target;
+                if (jumps.size() == cached && cached > 0) ++hits;
             } else {
                 ASSERT_EQ(next, Next::abort);
                 ASSERT_EQ(shown, "LABEL \"" + target + "\" not found!\n");
@@ -153,12 +157,12 @@ TEST(GotoDifferential, CachedJumpsAgainstTheSearch) {
             // Some reading on, as the main loop would do between jumps.
             LineBuffer buf;
             for (int k = std::uniform_int_distribution<int>(0, 5)(rng); k > 0; --k) {
-                in->script.read_line(buf);
+                run->script.read_line(buf);
             }
-            if (in->script.failed()) break;
+            if (run->script.failed()) break;
         }
     }
-    in->script.close();
+    run->script.close();
     std::remove(path.c_str());
     rmdir(path.substr(0, path.rfind('/')).c_str());
     EXPECT_GT(hits, 1000u) << "the cache answered too few jumps to be tested";

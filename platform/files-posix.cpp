@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform-posix.h"
 
@@ -303,9 +304,7 @@ void delete_files_with_extension(const char* ext) {
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.
 static std::string lowered(const std::string& name) {
     std::string key = name;
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key) c = lower_letter(c);
     return key;
 }
 

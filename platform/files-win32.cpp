@@ -1,4 +1,5 @@
 // Files on Windows: handles for reading, atomic replacement, and the names the system reserves.
+#include "platform/dos_text.h"
 #include "platform/files-win32.h"
 
 #include <windows.h>
@@ -20,9 +21,7 @@ HANDLE to_handle(int handle) { return reinterpret_cast<HANDLE>(static_cast<intpt
 bool equals_lowered(std::string_view name, std::string_view word) {
     if (name.size() != word.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
+        if (lower_letter(name[i]) != word[i]) return false;
     }
     return true;
 }

@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/dos_text.h"
 #include "platform/keyboard_input.h"
 #include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
-
-static constexpr char ctrl_z = '\x1a';
 
 // Standard input is shared with the programs the run starts later, so a read leaves the
 // offset just after the last byte it used: a pipe or a terminal cannot take bytes back and

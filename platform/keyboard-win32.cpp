@@ -4,10 +4,9 @@
 
 #include "platform/codepage-win32.h"
 #include "platform/codepage.h"
+#include "platform/dos_text.h"
 #include "platform/keyboard_input.h"
 #include "platform/platform-win32.h"
-
-static constexpr char ctrl_z = '\x1a';
 
 // Standard input is shared with the programs the run starts later, so a read leaves a file's
 // offset just after the last byte it used and reads a pipe one byte at a time. The console

@@ -4,44 +4,42 @@
 #include <cstdint>
 #include <string>
 
-#include "core/interpreter.h"
 #include "core/text.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
-#include "store/variable_store.h"
 
-constexpr int16_t page_length = 24;
-
-Next run_pager(Interpreter& in) {
-    const bool returns = in.cmd_line == "showreturns";
-    if (!in.script.require_line(in.cmd_line, trim_lower, "VARIABLE/RETURN NAME not found!\n")) {
-        return Next::abort;
-    }
-    std::string file_name =
-        returns ? return_file_name(in.cmd_line.view()) : variable_file_name(in.cmd_line.view());
-    // A reader of its own: the script's stream and position stay as they are.
-    ScriptReader file;
-    in.values.open_value(file, file_name);
-    if (file.failed()) {
-        return fatal_exit(
-            {returns ? "Return file \"" : "Variable file \"", file_name, "\" not found!\n"});
-    }
-    file.read_line(in.arg_line);
+// Shows the file from its first line, until its end or until the answer at a prompt is X.
+static void show_pages(ScriptReader& file, LineBuffer& line) {
+    file.read_line(line);
     int16_t page_lines = 0;
     while (!file.failed()) {
-        output_line(in.arg_line.view());
+        output_line(line.view());
         ++page_lines;
         // The next line is read before the prompt, so a full last page still ends with one.
-        file.read_line(in.arg_line);
+        file.read_line(line);
         if (page_lines == page_length) {
-            output_write("Press RETURN to continue or enter X to stop.");
+            output_write(shown::page_prompt);
             char answer = '\n';
             keyboard_read_char(answer);  // at the end of the input the paging goes on
-            if (answer == 'X' || answer == 'x') break;
+            if (answer == 'X' || answer == 'x') return;
             page_lines = 0;
         }
     }
-    if (file.read_error()) return file.report_read_error();
+}
+
+Next run_pager(RunState& run, VariableStore& values) {
+    const bool returns = run.cmd_line == keyword::showreturns;
+    if (!run.read_part(run.cmd_line, Part::pager_name)) return Next::abort;
+    const std::string_view name = run.cmd_line.view();
+    std::string file_name = returns ? return_file_name(name) : variable_file_name(name);
+    // A reader of its own: the script's stream and position stay as they are.
+    ScriptReader file;
+    values.open_value(file, file_name);
+    if (file.failed()) {
+        return run.fail(returns ? message::no_pager_return : message::no_pager_variable, file_name);
+    }
+    show_pages(file, run.arg_line);
+    if (file.read_error()) return run.fail(file.read_error_message());
     file.close();
     return Next::loop_head;
 }

@@ -1,8 +1,7 @@
 // viewvariable and showreturns: a value file shown 24 lines a page.
 #pragma once
 
-#include "core/fatal.h"
+#include "core/run_state.h"
+#include "store/variable_store.h"
 
-class Interpreter;
-
-Next run_pager(Interpreter& in);
+Next run_pager(RunState& run, VariableStore& values);

@@ -4,69 +4,79 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/interpreter.h"
 #include "core/text.h"
 #include "platform/process.h"
-#include "store/variable_store.h"
 
-// The first line of the value file named after a selector, into arg_line; the name stays in
-// param_line for the message. False after fatal_exit, like require_line.
-static bool take_value(Interpreter& in, bool variable) {
-    in.script.read_lowered(in.param_line);
-    std::string_view name = in.param_line.view();
+namespace {
+
+// Slot 0 is the program-name position and stays empty; slots 1 to 7 hold the parameters.
+// A slot holds a whole line, so a long parameter reaches the program uncut.
+struct ParameterTable {
+    static constexpr int slot_count = parameter_limit + 1;
+    LineBuffer slots[slot_count];
+};
+
+// The first line of the value file named after a selector, into arg_line. False, with the
+// failure set, when the file cannot be read.
+bool take_value(RunState& run, VariableStore& values, bool variable) {
+    LineBuffer name_line;  // the name stays for the message
+    run.script.read_lowered(name_line);
+    std::string_view name = name_line.view();
     const std::string file = variable ? variable_file_name(name) : return_file_name(name);
-    const VariableStore::FirstLine got = in.values.read_first_line(file, in.arg_line);
-    if (got || got.unreadable) return static_cast<bool>(got);
-    if (variable) {
-        fatal_exit({"ERROR ACCESSING VARIABLE \"", name, ".var\"! \n"});
+    VariableStore::FirstLine got = values.read_first_line(file, run.arg_line);
+    if (got) return true;
+    if (!got.failure.empty()) {
+        run.fail(got.failure);
     } else {
-        fatal_exit({"ERROR ACCESSING RETURN FILE \"", name, ".ret\"! \n"});
+        run.fail(variable ? message::no_parameter_variable : message::no_parameter_return, name);
     }
     return false;
 }
 
+// The parameter lines into the table, blank ones passed over. False, with the failure set,
+// when one cannot be had.
+bool take_parameters(RunState& run, VariableStore& values, int count, ParameterTable& table) {
+    int i = 1;
+    while (i <= count) {
+        run.script.read_lowered(run.arg_line);
+        const bool variable = run.arg_line == keyword::variable;
+        const bool from_file = variable || run.arg_line == keyword::return_file;
+        if (from_file && !take_value(run, values, variable)) return false;
+        if (run.script.failed()) {
+            run.script_ends(Part::parameter);
+            return false;
+        }
+        // A blank parameter line is skipped; an empty value from a file keeps its place.
+        if (run.arg_line.empty() && !from_file) continue;
+        table.slots[i].assign(run.arg_line.view());
+        ++i;
+    }
+    return true;
+}
+
 // A program ended by a signal or an exception is told of on standard error, as shells do; the
 // run goes on.
-static void report_abnormal_end(const char* program, const ProcessEnd& end) {
+void report_abnormal_end(const char* program, const ProcessEnd& end) {
     char how[64];
     std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
-Next run_system_command(Interpreter& in) {
-    in.run_flags.commands_used = 1;
-    ParameterTable& table = in.parameters;
-    table.clear();
-    if (!in.script.require_line(in.arg_line, trim_lower,
-                                "#SYSTEM COMMAND PARAMETERS not found!\n")) {
-        return Next::abort;
-    }
-    const int16_t count = static_cast<int16_t>(leading_integer(in.arg_line.text));
-    // Refused before any parameter line is read: the table has no slot for an eighth.
-    if (count > ParameterTable::parameter_limit) {
-        return fatal_exit("TOO MANY #SYSTEM COMMAND PARAMETERS!\n");
-    }
+}  // namespace
 
-    int i = 1;
-    while (i <= count) {
-        in.script.read_lowered(in.arg_line);
-        const bool variable = in.arg_line == "variable";
-        const bool from_file = variable || in.arg_line == "return";
-        if (from_file && !take_value(in, variable)) return Next::abort;
-        if (in.script.failed()) return in.script.fail("TOO MANY #SYSTEM COMMAND PARAMETERS!\n");
-        // A blank parameter line is skipped; an empty value from a file keeps its place.
-        if (in.arg_line.empty() && !from_file) continue;
-        table.slots[i].assign(in.arg_line.view());
-        ++i;
-    }
+Next run_system_command(RunState& run, VariableStore& values) {
+    run.flags.commands_used = true;
+    if (!run.read_part(run.arg_line, Part::parameter_count)) return Next::abort;
+    const int16_t count = static_cast<int16_t>(leading_integer(run.arg_line.text));
+    // Refused before any parameter line is read: the table has no slot for an eighth.
+    if (count > parameter_limit) return run.fail(message::too_many_parameters);
+    ParameterTable table;
+    if (!take_parameters(run, values, count, table)) return Next::abort;
 
     // The program sees its path as its name, then parameters 1 to count.
-    const char* argv[ParameterTable::slot_count + 1] = {in.cmd_line.text};
+    const char* argv[ParameterTable::slot_count + 1] = {run.cmd_line.text};
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
-    ProcessEnd end = process_run(in.cmd_line.text, argv);
-    if (!end.started) {
-        return fatal_exit(
-            {"****ERROR ACCESSING SYSTEM COMMAND \"", in.cmd_line.view(), "\"****\n"});
-    }
-    if (end.abnormal) report_abnormal_end(in.cmd_line.text, end);
+    ProcessEnd end = process_run(run.cmd_line.text, argv);
+    if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
+    if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;
 }

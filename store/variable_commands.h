@@ -1,9 +1,8 @@
 // variable blocks and userinput: the two commands that write variable files.
 #pragma once
 
-#include "core/fatal.h"
+#include "core/run_state.h"
+#include "store/variable_store.h"
 
-class Interpreter;
-
-Next run_variable(Interpreter& in);
-Next run_userinput(Interpreter& in);
+Next run_variable(RunState& run, VariableStore& values);
+Next run_userinput(RunState& run, VariableStore& values);

@@ -4,18 +4,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/fatal.h"
+#include "core/commands.h"
 #include "core/text.h"
 
-static std::string value_file_name(std::string_view name, const char* extension) {
+static std::string value_file_name(std::string_view name, std::string_view extension) {
     std::string file(name.substr(0, 8));
     for (char& c : file) c = lower_letter(c);
-    return file + extension;
+    return file.append(extension);
 }
 
-std::string variable_file_name(std::string_view name) { return value_file_name(name, ".var"); }
+std::string variable_file_name(std::string_view name) {
+    return value_file_name(name, variable_extension);
+}
 
-std::string return_file_name(std::string_view name) { return value_file_name(name, ".ret"); }
+std::string return_file_name(std::string_view name) {
+    return value_file_name(name, return_extension);
+}
 
 // Values live in the current directory: a name that could reach another one is refused.
 static bool stays_here(const std::string& file_name) {
@@ -30,8 +34,8 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
             handle_ = file_create_temp(file_name_, target.rights, temp_name_);
         }
     }
-    broken_ = handle_ < 0;
-    if (broken_) report();
+    created_ = handle_ >= 0;
+    broken_ = !created_;
 }
 
 ValueWriter::~ValueWriter() {
@@ -39,10 +43,7 @@ ValueWriter::~ValueWriter() {
     if (!temp_name_.empty()) file_discard(temp_name_);
 }
 
-void ValueWriter::report() {
-    if (!reported_) fatal_exit({"ERROR WRITING VARIABLE FILE \"", file_name_, "\"!\n"});
-    reported_ = true;
-}
+std::string ValueWriter::failure() const { return message::write_error.around(file_name_); }
 
 void ValueWriter::write_line(std::string_view text) {
     if (broken_) return;
@@ -68,10 +69,7 @@ bool ValueWriter::close() {
     if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
     handle_ = -1;
     if (stored) stored = file_replace(temp_name_, target_);
-    if (!stored) {
-        if (!temp_name_.empty()) file_discard(temp_name_);
-        report();
-    }
+    if (!stored && !temp_name_.empty()) file_discard(temp_name_);
     temp_name_.clear();  // renamed or removed: nothing is left for the destructor
     return stored;
 }
@@ -115,9 +113,6 @@ VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_
         return {};
     }
     reader.read_line(buf);
-    if (reader.read_error()) {
-        reader.report_read_error();
-        return {.read = false, .unreadable = true};
-    }
-    return {.read = true};
+    if (reader.read_error()) return {.read = false, .failure = reader.read_error_message()};
+    return {.read = true, .failure = {}};
 }

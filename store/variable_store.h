@@ -24,25 +24,24 @@ class ValueWriter {
     ValueWriter& operator=(const ValueWriter&) = delete;
     ~ValueWriter();  // a value never closed is discarded with its temporary file
 
-    // False when the file could not be created; fatal_exit has then been called with
-    // "ERROR WRITING VARIABLE FILE \"name\"!\n".
-    bool created() const { return !reported_; }
+    // False when the file could not be created.
+    bool created() const { return created_; }
     // The text and a line break (CR LF, as DOS text files hold them).
     void write_line(std::string_view text);
-    // Completes the file. When any part of the value could not be written, calls fatal_exit
-    // with the message above (once) and returns false.
+    // Completes the file; false when any part of the value could not be written.
     bool close();
+    // The message of a value that could not be created or written.
+    std::string failure() const;
 
   private:
     void flush();
-    void report();
 
     std::string file_name_;
     std::string target_;  // file_name_, or the case variant of it that the directory holds
     std::string temp_name_;
     int handle_ = -1;
+    bool created_ = false;
     bool broken_ = false;
-    bool reported_ = false;
     size_t used_ = 0;
     char buffer_[4096];
 };
@@ -63,10 +62,10 @@ class VariableStore {
     void open_value(ScriptReader& reader, const std::string& file_name);
 
     // The file's first line, exactly as stored, into buf. False when the file cannot be
-    // opened, or when a read of it failed (unreadable), which fatal_exit has then reported.
+    // opened, or when a read of it failed: failure then holds the read-error message.
     struct FirstLine {
         bool read = false;
-        bool unreadable = false;
+        std::string failure;
         explicit operator bool() const { return read; }
     };
     FirstLine read_first_line(const std::string& file_name, LineBuffer& buf);

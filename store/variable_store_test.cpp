@@ -109,8 +109,8 @@ TEST_F(StoreTest, NamesReachingAnotherDirectoryAreRefused) {
     ValueWriter w = store_.create_value("sub/x.var");
     w.write_line("overwrite");
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"sub/x.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"sub/x.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(contents("sub/x.var"), "secret\n");
 }
 
@@ -120,8 +120,8 @@ TEST_F(StoreTest, DirectoryInTheWayIsAWriteError) {
     ValueWriter w = store_.create_value("total.var");
     w.write_line("x");
     EXPECT_FALSE(w.close());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
 }
 
@@ -142,10 +142,11 @@ TEST_F(StoreTest, FailedWriteClosesItsDescriptor) {
         for (int i = 0; i < 100; ++i) w.write_line("a line longer than the limit allows in all");
         EXPECT_FALSE(w.close());
         EXPECT_EQ(open_descriptors(), before);  // before the writer goes, close() closed it
+        EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"big.var\"!\n");
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR WRITING VARIABLE FILE \"big.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     EXPECT_EQ(listing(), std::vector<std::string>{"small.var"});
 }
 
@@ -155,10 +156,10 @@ TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
     testing::internal::CaptureStdout();
     ValueWriter w = store_.create_value("total.var");
     EXPECT_FALSE(w.created());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the handler shows it
     w.write_line("new");
-    EXPECT_FALSE(w.close());  // reported once, at the creation
+    EXPECT_FALSE(w.close());
     EXPECT_EQ(contents("total.var"), "old\r\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"total.var"});
 }

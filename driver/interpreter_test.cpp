@@ -1,5 +1,5 @@
 // Tests that runs in one process are independent: each run behaves as a fresh process would.
-#include "core/interpreter.h"
+#include "driver/interpreter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

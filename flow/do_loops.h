@@ -1,11 +1,9 @@
-// LoopStack and the counted-loop commands do and doend.
+// The counted-loop commands do and doend, and the LoopStack of the loops open.
 #pragma once
 
 #include <cstdint>
 
-#include "core/fatal.h"
-
-class Interpreter;
+#include "core/run_state.h"
 
 struct LoopEntry {
     int16_t count = 0;     // passes still to run, the current one included
@@ -13,10 +11,10 @@ struct LoopEntry {
 };
 
 struct LoopStack {
-    static constexpr int capacity = 20;
+    static constexpr int capacity = loop_limit;
     LoopEntry entries[capacity];
     int16_t depth = 0;
 };
 
-Next run_do(Interpreter& in);
-Next run_doend(Interpreter& in);
+Next run_do(RunState& run, LoopStack& loops);
+Next run_doend(RunState& run, LoopStack& loops);

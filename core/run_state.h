@@ -1,0 +1,72 @@
+// RunState: what the command handlers of one run share, and how a handler ends the run.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/commands.h"
+#include "core/line_buffer.h"
+#include "core/run_options.h"
+#include "core/script_reader.h"
+
+// Where the driver goes when a handler is done.
+enum class Next {
+    loop_head,  // read the next command line
+    end_run,    // the normal end of the run
+    abort,      // the run ends with the failure's message, status 1, no end-of-run step
+};
+
+struct RunFlags {
+    bool keep_files = false;
+    bool variables_used = false;
+    bool commands_used = false;
+};
+
+// What a run tells the one who watches it (a trace), which the run itself never depends on.
+class RunWatcher {
+  public:
+    // At the head of a turn, before the next command line is read.
+    virtual void turn(const ScriptReader& script) = 0;
+    // The message that ends the run, once it is shown.
+    virtual void failed(std::string_view message) = 0;
+
+  protected:
+    ~RunWatcher() = default;
+};
+
+struct RunState {
+    RunOptions options;
+    ScriptReader script{ReaderRole::script};
+    LineBuffer cmd_line;  // the command line of the turn; handlers read their lines into it
+    LineBuffer arg_line;  // the lines handlers read besides
+    int64_t program_start = 0;
+    RunFlags flags;
+    // The message of a failed command, set with Next::abort; the driver shows it.
+    std::string failure;
+
+    Next fail(std::string_view message) {
+        failure = message;
+        return Next::abort;
+    }
+    Next fail(Enclosed message, std::string_view name) { return fail(message.around(name)); }
+    // The script ended (or could not be read) before this part of a command.
+    Next script_ends(Part part) { return fail(script.failure(cut_off(part))); }
+    // The message of a command that the script's end or a failed read cut off, about name.
+    Next script_fails(Enclosed message, std::string_view name) {
+        return script.read_error() ? fail(script.read_error_message()) : fail(message, name);
+    }
+    // The next line of the part, read as the language table says; false, with the failure
+    // set, when the script ends first.
+    bool read_part(LineBuffer& buf, Part part) {
+        const PartRule& rule = rule_of(part);
+        const Norm norm = rule.lowered() ? trim_lower : trim;
+        if (rule.skips_blank() ? script.require_line(buf, norm)
+                               : script.read_normalised(buf, norm)) {
+            return true;
+        }
+        script_ends(part);
+        return false;
+    }
+};

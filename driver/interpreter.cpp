@@ -1,0 +1,171 @@
+// Interpreter: start-up, the main loop with its fixed chain of command tests, and the end of a run.
+#include "driver/interpreter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "core/commands.h"
+#include "core/script_lookup.h"
+#include "core/text.h"
+#include "flow/condition.h"
+#include "flow/text_commands.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/edition.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+#include "store/pager.h"
+#include "store/system_command.h"
+#include "store/variable_commands.h"
+
+Next Interpreter::start_up() {
+    if (!run_.options.no_clear) console_clear();
+    ScriptFile file = locate_script(run_.options.script_arg);
+    script_name_ = file.shown;
+    if (run_.options.trace) {
+        // Trace lines name the file opened, so an editor can jump to FILE:LINE.
+        tracer_.open(file.path, file.path);
+        watcher_ = &tracer_;
+    }
+    output_write(shown::product);
+    output_write(edition_notice);
+    output_write(shown::after_banner);
+    output_write(shown::interpreting);
+    output_write_as_typed(script_name_);
+    output_write(shown::after_name);
+    run_.flags = RunFlags{};
+    run_.flags.keep_files = run_.options.keep_files;
+    loops_.depth = 0;
+    jumps_.clear();
+    values_.reset();
+    turns_taken_ = 0;
+
+    ScriptReader& script = run_.script;
+    script.open(file.path.c_str(), script_name_);
+    if (script.failed()) return run_.fail(message::file_access);
+    std::string_view line;
+    do {
+        if (!script.next_line(line, run_.cmd_line)) return run_.script_ends(Part::preamble);
+    } while (!equals_lowered(trim_view(line), keyword::beginprogram));
+    run_.program_start = script.tell();
+    return Next::loop_head;
+}
+
+Interpreter::Taken Interpreter::take_command_line() {
+    ScriptReader& script = run_.script;
+    std::string_view line;
+    // A trace shows every non-blank line that the loop reads: with one, only blank lines are
+    // passed over.
+    const bool trace = run_.options.trace;
+    const auto pass_over = [trace](std::string_view l) {
+        return trace ? trim_view(l).empty() : is_inert(l);
+    };
+    do {
+        if (!script.next_line_after(pass_over, line, run_.cmd_line)) {
+            run_.script_ends(Part::command);
+            return Taken::missing;
+        }
+        line = trim_view(line);
+    } while (line.empty());
+    if (is_inert(line)) return Taken::inert;
+    run_.cmd_line.assign_lowered(line);
+    return Taken::command;
+}
+
+Next Interpreter::forget_script_bytes(Next next) {
+    run_.script.drop_buffer();
+    jumps_.clear();
+    return next;
+}
+
+// One turn of the main loop: the command line of the turn, decided once, then its handler.
+Next Interpreter::turn() {
+    if (watcher_ != nullptr) watcher_->turn(run_.script);
+    const Taken taken = take_command_line();
+    if (taken == Taken::missing) return Next::abort;
+    if (taken == Taken::inert) return Next::loop_head;
+    return dispatch(command_of(run_.cmd_line.view()));
+}
+
+// The chain of tests, in the order of the language table. Every handler but doend's goes back
+// to the loop head: the keyword that commentary, display, newscreen and a failed numeric if
+// leave in cmd_line matches no later test, and their reader is not failed, so the rest of the
+// chain would change nothing.
+Next Interpreter::dispatch(Command command) {
+    switch (command) {
+        case Command::none:
+        case Command::label:
+            return Next::loop_head;
+        case Command::commentary:
+            return run_commentary(run_);
+        case Command::go_to:
+            return run_goto(run_, jumps_);
+        case Command::do_loop:
+            return run_do(run_, loops_);
+        case Command::display:
+            return run_display(run_);
+        case Command::doend:
+            return run_doend(run_, loops_);
+        case Command::if_condition:
+            return run_if(run_, values_);
+        case Command::variable:
+            return run_variable(run_, values_);
+        case Command::userinput:
+            return forget_script_bytes(run_userinput(run_, values_));
+        case Command::newscreen:
+            return run_newscreen(run_);
+        case Command::pager:
+            return forget_script_bytes(run_pager(run_, values_));
+        case Command::system:
+            return forget_script_bytes(run_system_command(run_, values_));
+        case Command::end:
+            return Next::end_run;
+    }
+    return Next::loop_head;
+}
+
+Next Interpreter::end_of_run() {
+    run_.script.close();
+    const RunFlags& flags = run_.flags;
+    if (flags.keep_files) return Next::end_run;
+    if (flags.variables_used || flags.commands_used) output_write(shown::deleting);
+    output_flush();
+    if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
+    deleted_files_ = flags.variables_used || flags.commands_used;
+    if (flags.variables_used) delete_files_with_extension(variable_extension.data());
+    if (flags.commands_used) delete_files_with_extension(return_extension.data());
+    return Next::end_run;
+}
+
+// The one place a failed run ends: its message on standard output, then to the watcher.
+Next Interpreter::fatal_exit() {
+    output_write(run_.failure);
+    output_flush();
+    if (watcher_ != nullptr) watcher_->failed(run_.failure);
+    return Next::abort;
+}
+
+int Interpreter::run(const RunOptions& run_options) {
+    Platform platform;  // as a fresh process finds it, whatever an earlier run left
+    run_.options = run_options;
+    deleted_files_ = false;
+    watcher_ = nullptr;
+    // Before the screen is cleared: a refused code page leaves the terminal as it was.
+    if (std::string refused = codepage_start(run_.options.codepage); !refused.empty()) {
+        std::fputs(refused.c_str(), stderr);
+        return 2;
+    }
+    Next next = start_up();
+    while (next == Next::loop_head && output_error() == 0 && within_turn_limit()) next = turn();
+    if (next == Next::abort) fatal_exit();
+    if (next == Next::end_run && output_error() == 0) next = end_of_run();
+    tracer_.close();
+    watcher_ = nullptr;
+    run_.script.close();  // after an error too: a run holds no file once it has returned
+    values_.reset();      // what the run learnt of the directory goes with it
+    return platform.finish(next == Next::abort ? 1 : 0);
+}

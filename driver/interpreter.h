@@ -1,0 +1,45 @@
+// Interpreter: one run of a script, its start-up, main loop and end of run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/run_state.h"
+#include "diag/trace.h"
+#include "flow/do_loops.h"
+#include "flow/goto.h"
+#include "store/variable_store.h"
+
+class Interpreter {
+  public:
+    // Runs the script of the options and returns the exit status. Everything the run shows
+    // goes to standard output; nothing calls exit().
+    int run(const RunOptions& run_options);
+    // Whether the end of the last run deleted the .var or .ret files.
+    bool deleted_files() const { return deleted_files_; }
+
+  private:
+    Next start_up();
+    Next turn();
+    // Step 1 of the chain: the next command line, or a line that ends its turn unexamined.
+    enum class Taken { command, inert, missing };
+    Taken take_command_line();
+    Next dispatch(Command command);
+    // After a program or a keyboard read: the script may have been rewritten meanwhile.
+    Next forget_script_bytes(Next next);
+    Next end_of_run();
+    Next fatal_exit();
+    bool within_turn_limit() {
+        return run_.options.turn_limit == 0 || turns_taken_++ < run_.options.turn_limit;
+    }
+
+    RunState run_;
+    std::string script_name_;  // the name as typed, with ".TVR" unless it was typed with it
+    LoopStack loops_;
+    VariableStore values_;
+    JumpCache jumps_;
+    Tracer tracer_;                  // idle unless the options ask for a trace
+    RunWatcher* watcher_ = nullptr;  // the tracer, when there is a trace
+    int64_t turns_taken_ = 0;
+    bool deleted_files_ = false;
+};

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""The layering of the sources: each folder includes only its own headers and those of the
+folders below it (platform < core < store < flow < diag < driver < cmd), and no production
+source includes anything of tests/. Unit tests and fuzz targets may include any layer.
+
+Usage: layering_test.py SOURCE_DIR
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = ["platform", "core", "store", "flow", "diag", "driver", "cmd"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def is_test_code(path):
+    return path.parts[0] == "tests" or re.search(r"_(test|fuzz)\.cpp$", path.name) is not None
+
+
+def faults(root):
+    found = []
+    for layer in LAYERS:
+        for path in sorted((root / layer).rglob("*")):
+            if path.suffix not in (".h", ".cpp", ".in"):
+                continue
+            relative = path.relative_to(root)
+            if is_test_code(relative):
+                continue
+            rank = LAYERS.index(layer)
+            for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                top = included.split("/")[0]
+                if top == "tests":
+                    found.append(f"{relative}: production code includes {included}")
+                elif top in LAYERS and LAYERS.index(top) > rank:
+                    found.append(f"{relative}: {layer}/ includes {included}, a layer above it")
+    return found
+
+
+def main():
+    root = pathlib.Path(sys.argv[1])
+    missing = [layer for layer in LAYERS if not (root / layer).is_dir()]
+    if missing:
+        print("no such layer folder: " + ", ".join(missing))
+        return 1
+    found = faults(root)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
