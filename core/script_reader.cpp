@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/commands.h"
+#include "core/line_scan.h"
 #include "core/text.h"
 #include "platform/dos_text.h"
 #include "platform/files.h"
@@ -69,60 +66,6 @@ bool ScriptReader::refill() {
     at_end_ = block_len_ < capacity_;
     return block_len_ > 0;
 }
-
-// One 64-byte word of the buffer: its LF bits, and the bits of the bytes the plain path
-// refuses: NUL, Ctrl-Z, and a CR whose next byte is no LF.
-struct WordBits {
-    uint64_t lf;
-    uint64_t refused;
-};
-
-#if defined(__SSE2__)
-// Sixteen bytes a step, each compared also with the byte after it: a CR is refused unless an
-// LF follows. The refused bytes are located only in a word that holds one.
-static inline WordBits word_bits(const char* p) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i eot = _mm_set1_epi8(ctrl_z);
-    uint64_t lf_bits = 0;
-    __m128i refused[4];
-    __m128i any = _mm_setzero_si128();
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
-        const __m128i lone_cr =
-            _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-        refused[i] = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(here, _mm_setzero_si128()), _mm_cmpeq_epi8(here, eot)),
-            lone_cr);
-        any = _mm_or_si128(any, refused[i]);
-        const int lf_mask = _mm_movemask_epi8(_mm_cmpeq_epi8(here, lf));
-        lf_bits |= static_cast<uint64_t>(static_cast<uint16_t>(lf_mask)) << (16 * i);
-    }
-    uint64_t refused_bits = 0;
-    if (_mm_movemask_epi8(any) != 0) {
-#pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) {
-            const int mask = _mm_movemask_epi8(refused[i]);
-            refused_bits |= static_cast<uint64_t>(static_cast<uint16_t>(mask)) << (16 * i);
-        }
-    }
-    return {lf_bits, refused_bits};
-}
-#else
-static inline WordBits word_bits(const char* p) {
-    WordBits bits = {0, 0};
-    for (int i = 0; i < 64; ++i) {
-        const uint64_t bit = uint64_t{1} << i;
-        if (p[i] == '\n') bits.lf |= bit;
-        if (p[i] == '\0' || p[i] == ctrl_z || (p[i] == '\r' && p[i + 1] != '\n')) {
-            bits.refused |= bit;
-        }
-    }
-    return bits;
-}
-#endif
 
 bool ScriptReader::scan_words(size_t from, size_t to, size_t& stop) {
     size_t word = from / 64;

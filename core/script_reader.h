@@ -78,6 +78,7 @@ class ScriptReader {
     void close();
 
   private:
+    friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
     // Moves the buffer on to the next block of the file; false at its end or on an error.
     bool refill();
     void empty_buffer(int64_t start);

@@ -10,6 +10,7 @@
 #include "core/script_reader.h"
 #include "core/text.h"
 #include "tests/line_rule_model.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -34,25 +35,9 @@ std::string random_content(std::mt19937& rng) {
     return content;
 }
 
-class ScratchFile {
-  public:
-    explicit ScratchFile(const std::string& content) {
-        char name[] = "/tmp/talvero-diff-XXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(fd);
-    }
-    ~ScratchFile() { std::remove(path_.c_str()); }
-    const char* path() const { return path_.c_str(); }
-
-  private:
-    std::string path_;
-};
-
 // One run of random operations on one file; every result compared with the model's.
 void run_case(std::mt19937& rng, const std::string& content, size_t buffer_size) {
-    ScratchFile file(content);
+    TempFile file(content);
     LineRuleModel model(content);
     ScriptReader reader(ReaderRole::script, buffer_size);
     reader.open(file.path());

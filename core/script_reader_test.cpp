@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "tests/temp_file.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

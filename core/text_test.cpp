@@ -40,7 +40,7 @@ TEST(Text, TrimLowerChangesOnlyAToZ) {
         char buf[] = {' ', 'Q', c, 'q', c, '\t', '\0'};
         const char low = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : c;
         std::string want = std::string("q") + low + 'q' + low;
-        if (b == ' ' || b == '\t') want = "q" + std::string(1, c) + "q";
+        if (b == ' ' || b == '\t') want = std::string("q").append(1, c).append("q");
         EXPECT_EQ(trim_lower(buf), want) << "byte " << b;
     }
 }

@@ -21,7 +21,8 @@
 
 namespace {
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Appended, not a literal + string: gcc 12 at -O3 warns falsely (-Wrestrict) on the latter.
+std::string quoted(std::string_view s) { return std::string("\"").append(s).append("\""); }
 
 // "a, b and c".
 std::string listed(std::initializer_list<std::string_view> words) {

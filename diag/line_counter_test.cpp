@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/temp_file.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

@@ -41,6 +41,8 @@ void Tracer::turn(const ScriptReader& script) {
 
 void Tracer::failed(std::string_view message) {
     if (name_.empty()) return;
-    std::string where = failing_line_ > 0 ? ":" + std::to_string(failing_line_) : "";
+    // Appended, not a literal + string: gcc 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    std::string where =
+        failing_line_ > 0 ? std::string(":").append(std::to_string(failing_line_)) : "";
     write(name_ + where + ": error: " + std::string(without_newline(message)) + "\n");
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "diag/checker.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -35,29 +36,15 @@ struct RunResult {
 
 // Runs scripts (or checks them) in one Interpreter, in a fresh directory, with descriptors 0 and 1
 // replaced.
-class RepeatedRunTest : public testing::Test {
+class RepeatedRunTest : public TempDirTest {
   protected:
     void SetUp() override {
-        char dir_template[] = "/tmp/talvero-runs-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
+        TempDirTest::SetUp();
         old_umask_ = ::umask(022);
     }
     void TearDown() override {
         ::umask(old_umask_);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
-    }
-
-    static std::string contents(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static void put(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
+        TempDirTest::TearDown();
     }
 
     RunResult run(const std::string& script, const RunSetup& setup, bool keep = true) {
@@ -103,7 +90,6 @@ class RepeatedRunTest : public testing::Test {
     }
 
     std::unique_ptr<Interpreter> interpreter_ = std::make_unique<Interpreter>();
-    fs::path dir_, old_dir_;
     mode_t old_umask_ = 022;
 };
 

@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "flow/goto.h"
 #include "tests/line_rule_model.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void write_file(const std::string& path, const std::string& content, int stamp) 
 
 TEST(GotoDifferential, CachedJumpsAgainstTheSearch) {
     std::mt19937 rng(1222);
-    char dir_template[] = "/tmp/talvero-goto-XXXXXX";
-    const std::string path = std::string(mkdtemp(dir_template)) + "/g.TVR";
+    const TempDir dir;
+    const std::string path = dir.path() + "/g.TVR";
     auto run = std::make_unique<RunState>();
     JumpCache jumps;
     int stamp = 1000000;

@@ -12,32 +12,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // Runs a test inside a new temporary directory, the current directory of its values.
-class StoreTest : public testing::Test {
+class StoreTest : public TempDirTest {
   protected:
-    void SetUp() override {
-        char dir_template[] = "/tmp/talvero-store-XXXXXX";
-        dir_ = mkdtemp(dir_template);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static std::string contents(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static void put(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
     void check_variants_written_by_others();
     static size_t open_descriptors() {
         size_t n = 0;
@@ -50,7 +33,6 @@ class StoreTest : public testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir_, old_;
     VariableStore store_;
 };
 

@@ -5,6 +5,9 @@ other way round: every test script in which the checker finds an error fails whe
 at that error's line or before it, as its trace shows.
 
 Usage: check_corpus_test.py TALVERO REPOSITORY
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
+are left out, as run_script.py skips them.
 """
 import glob
 import os
@@ -14,16 +17,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_script import parse  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WINDOWS, load  # noqa: E402
 
 
-def traced_failure(talvero, work, name, case):
+def traced_failure(talvero, work, case):
     """The line of the error that ends the traced run, or None when the run ends well."""
-    stdin = case["stdin"] or b""
-    proc = subprocess.run([talvero, "--no-clear", "--trace", name] + case["args"], cwd=work,
-                          input=stdin, capture_output=True, timeout=60)
-    last = proc.stderr.decode("latin-1").splitlines()[-1:]
-    if proc.returncode != 1 or not last or ": error: " not in last[0]:
+    result = case.run(talvero, work, ("--trace",))
+    last = result.stderr.decode("latin-1").splitlines()[-1:]
+    if result.status != 1 or not last or ": error: " not in last[0]:
         return None
     return int(last[0].split(":")[1]) if last[0].split(":")[1].isdigit() else 0
 
@@ -34,33 +35,28 @@ def scripts(repo, wanted=0):
         yield path, None
     for path in sorted(glob.glob(os.path.join(repo, "tests", "scripts", "**", "*.TVR"),
                                  recursive=True)):
-        with open(path, "rb") as f:
-            case = parse(f.read())
-        if case["status"] == wanted:
+        case = load(path)
+        if case.status == wanted and not (ON_WINDOWS and case.windows_skip_reason()):
             yield path, case
 
 
 def check(talvero, path, case, run_too=False):
-    with tempfile.TemporaryDirectory(prefix="talvero-corpus-") as work:
-        base = os.path.splitext(os.path.basename(path))[0]
+    """The checker on a script in its folder, with the options and environment of its run."""
+    with tempfile.TemporaryDirectory(prefix=FOLDER_PREFIX) as work:
         if case is None:  # an example: its directory as it is
             shutil.copytree(os.path.dirname(path), work, dirs_exist_ok=True)
-            name = base
+            argv = [talvero, "--check", os.path.splitext(os.path.basename(path))[0]]
+            env = None
         else:
-            shutil.copy(path, os.path.join(work, case["script_as"] or base + ".TVR"))
-            for d in case["dirs"]:
-                os.makedirs(os.path.join(work, d), exist_ok=True)
-            for file_name, text, runnable in case["files"]:
-                with open(os.path.join(work, file_name), "wb") as f:
-                    f.write(text)
-                if runnable:
-                    os.chmod(os.path.join(work, file_name), 0o755)
-            name = case["name"] if case["name"] is not None else base
-        proc = subprocess.run([talvero, "--check", name], cwd=work, capture_output=True,
+            case.lay_out(work)
+            # Only the options and the name: under --check a further argument is a script.
+            argv = [talvero, "--check"] + case.options + ([] if case.no_args else [case.first_argument])
+            env = case.environment()
+        proc = subprocess.run(argv, cwd=work, capture_output=True, env=env,
                               stdin=subprocess.DEVNULL, timeout=60)
         errors = [l for l in proc.stdout.decode("latin-1").splitlines() if ": error: " in l]
         if run_too and errors:
-            return traced_failure(talvero, work, name, case), errors
+            return traced_failure(talvero, work, case), errors
         return proc.returncode, errors, proc.stdout.decode("latin-1").splitlines()[-1:]
 
 
@@ -76,7 +72,7 @@ def main():
             failures += 1
             print("FAIL %s: status %d\n  %s" % (path, status, "\n  ".join(errors or last)))
     for path, case in scripts(sys.argv[2], wanted=1):
-        if case["no_args"]:
+        if case.no_args:
             continue
         result = check(talvero, path, case, run_too=True)
         if len(result) == 3:

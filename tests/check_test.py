@@ -185,10 +185,90 @@ CASES = [
 ]
 
 
+# Near misses of a keyword, one edit apart: (line, the keyword meant, or None for no hint).
+NEAR = [("idsplay", "display"), ("displya", "display"), ("disply", "display"),
+        ("xdisplay", "display"), ("dxsplay", "display"), ("displaz", "display"),
+        ("gotoo", "goto"), ("gto", "goto"), ("newscren", "newscreen"),
+        ("exit program", "exitprogram"), ("endprogam", "endprogram"), ("doo", None),
+        ("iff", None), ("dispalyy", None), ("isdplay", None), ("enddisplai", None)]
+CASES += [("near keyword %r" % line, "beginprogram\n%s\nendprogram\n" % line,
+           [(2, "warning", '"%s" does nothing: did you mean %s?' % (line, keyword))]
+           if keyword else [], 0) for line, keyword in NEAR]
+
+# Hidden sequences, each inside an end keyword of a display block and before endprogram:
+# (the sequence, as UTF-8 bytes or a character past U+00FF, its name, or None where it is no
+# hidden sequence).
+HIDDEN = [("\x01", "byte 0x01"), ("\x1f", "byte 0x1F"), ("\x7f", "byte 0x7F"),
+          ("\u200b", "a zero-width character"), ("\u200f", "a zero-width character"),
+          ("\u200a", "a Unicode space"), ("\u2000", "a Unicode space"),
+          ("\u202f", "a Unicode space"), ("\u2060", "a word joiner"),
+          ("\xc2\xa0", "a no-break space"), ("\xc2\xad", "a soft hyphen"), ("\u2010", None),
+          ("\u202e", None), ("\u2061", None), ("\xc2\xa1", None)]
+CASES += [("hidden %r" % hidden, "beginprogram\ndisplay\nx\nend%sdisplay\nenddisplay\n"
+           "%sendprogram\n" % (hidden, hidden),
+           [(4, "warning", '%s keeps "enddisplay" from ending the display block of line 2'
+             % name), (6, "warning", '%s keeps "endprogram" from matching' % name),
+            (6, "warning", WARN_END)] if name else [(6, "warning", WARN_END)], 0)
+          for hidden, name in HIDDEN]
+CASES.append(("the first of two hidden sequences is named",
+              "beginprogram\ndisplay\nx\nend\u200b\x01display\nenddisplay\nendprogram\n",
+              [(4, "warning", 'a zero-width character keeps "enddisplay" from ending the '
+                              'display block of line 2')], 0))
+CASES.append(("a tab is no hidden byte", "beginprogram\ndisplay\nx\nenddisplay\t\n"
+              "\tendprogram\n", [], 0))
+
+# Text lines in UTF-8 or not: (the bytes after "x" on a display line, the first byte that is
+# not UTF-8, or None).
+UTF8 = [("\xc2\x80", None), ("\xdf\xbf", None), ("\xe0\xa0\x80", None),
+        ("\xef\xbf\xbf", None), ("\xf0\x90\x80\x80", None), ("\xf4\x8f\xbf\xbf", None),
+        ("\xc1\x81", 0xC1), ("\xf5\x80\x80\x80", 0xF5), ("\xc3(", 0xC3),
+        ("\xe2\x95(", 0xE2), ("\x80", 0x80), ("\xe2\x95", 0xE2), ("\xf0\x90\x80", 0xF0)]
+CASES += [("UTF-8 form %r" % text, "beginprogram\ndisplay\nx%s\nenddisplay\nendprogram\n" % text,
+           [(3, "warning", "bytes that are not UTF-8 (0x%02X first): the script looks written "
+                           "in a DOS code page; run it with --codepage 437 (or 850)" % bad)]
+           if bad else [], 0) for text, bad in UTF8]
+
+# Whether the last command that does something ends the run, so no end keyword is needed.
+CASES += [
+    ("a label after the end is where runs go on", "beginprogram\nendprogram\nlabel:\nfree text\n",
+     [(4, "warning", WARN_END)], 0),
+    ("exitprogram ends too", "beginprogram\nexitprogram\n\n", [], 0),
+    ("free text after a goto", "beginprogram\nstart:\ngoto\nstart:\nfree text\n", [], 0),
+    ("a label after a goto", "beginprogram\nstart:\ngoto\nstart:\nnext:\n",
+     [(5, "warning", WARN_END)], 0),
+    ("free text after a display", "beginprogram\ndisplay\nx\nenddisplay\nnot a command\n",
+     [(5, "warning", WARN_END)], 0),
+    ("a command no run reaches", "beginprogram\nnewscreen\nendprogram\nnewscreen\n", [], 0),
+    # A stray endif ends the lines no run reaches, but the command before them still counts.
+    ("a stray endif after endprogram", "beginprogram\nendprogram\nendif\n", [], 0),
+    ("a stray endif after a goto", "beginprogram\nstart:\ngoto\nstart:\nendif\n", [], 0),
+    ("a command no run reaches, then a stray endif",
+     "beginprogram\nendprogram\nnewscreen\nendif\n", [], 0),
+]
+
+# A condition of two literals is settled by the checker: (first, comparison, second, holds).
+# One that never holds skips to an endif that is not there.
+LITERALS = [("1", "is less than", "2", True), ("2", "is less than", "1", False),
+            ("2", "is less than", "2", False), ("10", "is less than", "9", False),
+            ("7 apples", "is less than", "8 pears", True), ("1", "is more than", "2", False),
+            ("2", "is more than", "1", True), ("2", "is more than", "2", False),
+            ("10", "is more than", "9", True), ("2", "equals", "2", True),
+            ("abc", "equals", "abd", False), ("abc", "does not equal", "abd", True),
+            ("abc", "does not equal", "abc", False)]
+CASES += [("literals %s %s %s" % (a, cmp, b),
+           "beginprogram\nif\nvalue\n%s\n%s\nvalue\n%s\nendprogram\n" % (a, cmp, b),
+           [] if holds else [(2, "error", "ENDIF not found!")], 0 if holds else 1)
+          for a, cmp, b, holds in LITERALS]
+
 # Against a Windows build (TALVERO_TEST_SYSTEM=windows) the terminal's set is the console's
-# code page, not the UTF-8 locale these cases set.
+# code page, not the UTF-8 locale these cases set: the code-page hint, which only a UTF-8
+# terminal gets, is not expected there.
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
-UTF8_TERMINAL_CASES = {"code page hint once"}
+CODE_PAGE_HINT = "the script looks written in a DOS code page"
+
+
+def needs_utf8_terminal(findings):
+    return any(CODE_PAGE_HINT in f[2] for f in findings)
 
 
 def summary(findings):
@@ -235,7 +315,7 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     failures = 0
     for name, script, findings, status in CASES:
-        if ON_WINDOWS and name in UTF8_TERMINAL_CASES:
+        if ON_WINDOWS and needs_utf8_terminal(findings):
             print("SKIP %s on Windows: the console there is not UTF-8" % name)
             continue
         files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None

@@ -10,9 +10,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from report import report
+from tmux_terminal import Terminal
 
 LOCALE = dict(os.environ, LC_ALL="C.UTF-8")
 LOCALE.pop("TALVERO_CODEPAGE", None)
@@ -36,58 +36,24 @@ def check_name_as_typed(talvero, work, failures):
     os.unlink(os.path.join(work, "menü.TVR"))
 
 
-class Terminal:
-    """One tmux server with one 80x24 window, the terminal in UTF-8."""
-
-    def __init__(self, command, cwd):
-        self.socket = "talvero-codepage-%d" % os.getpid()
-        shell = "cd '%s' && %s; echo EXIT=$?; sleep 60" % (cwd, command)
-        self.tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24", shell)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "-u"] + list(args),
-                              capture_output=True, env=LOCALE, check=False)
-
-    def rows(self):
-        return self.tmux("capture-pane", "-p", "-t", "t").stdout.decode("utf-8").split("\n")
-
-    def wait_for(self, text):
-        """The rows once one of them starts with text."""
-        for _ in range(200):
-            rows = self.rows()
-            if any(r.startswith(text) for r in rows):
-                return rows
-            time.sleep(0.05)
-        raise AssertionError("no row starting %r on the screen: %r" % (text, rows))
-
-    def type_line(self, text):
-        self.tmux("send-keys", "-t", "t", "-l", text)
-        self.tmux("send-keys", "-t", "t", "Enter")
-
-    def close(self):
-        self.tmux("kill-server")
-
-
 def check_terminal(talvero, work, failures):
-    term = Terminal("'%s' --codepage 437 dosmenu" % talvero, work)
     try:
-        rows = term.wait_for("Votre choix")
-        if rows[0:len(FRAME)] != FRAME:  # the menu's newscreen puts the frame on row 1
-            failures.append("terminal: frame rows %r" % rows[:len(FRAME)])
-        term.type_line("é")
-        rows = term.wait_for("(Entrée")
-        if EPICERIE not in rows:
-            failures.append("terminal: a typed é did not choose its entry: %r" % rows)
-        term.type_line("")
-        term.wait_for("Votre choix")
-        term.type_line("q")
-        rows = term.wait_for("EXIT=")
-        if "EXIT=0" not in rows or "Au revoir !" not in rows:
-            failures.append("terminal: the end of the run: %r" % rows)
+        with Terminal("'%s' --codepage 437 dosmenu" % talvero, work, LOCALE, utf8=True) as term:
+            rows = term.wait_for("Votre choix")
+            if rows[0:len(FRAME)] != FRAME:  # the menu's newscreen puts the frame on row 1
+                failures.append("terminal: frame rows %r" % rows[:len(FRAME)])
+            term.type_line("é")
+            rows = term.wait_for("(Entrée")
+            if EPICERIE not in rows:
+                failures.append("terminal: a typed é did not choose its entry: %r" % rows)
+            term.type_line("")
+            term.wait_for("Votre choix")
+            term.type_line("q")
+            rows = term.wait_for("EXIT=")
+            if "EXIT=0" not in rows or "Au revoir !" not in rows:
+                failures.append("terminal: the end of the run: %r" % rows)
     except AssertionError as e:
         failures.append("terminal: %s" % e)
-    finally:
-        term.close()
 
 
 def main():

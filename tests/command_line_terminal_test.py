@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 from report import report
-from terminal_test import screen_after
+from tmux_terminal import screen_after
 
 START = "beginprogram\ndisplay\nfirst line\nenddisplay\nendprogram\n"
 CLEAR = "beginprogram\ndisplay\nbefore\nenddisplay\nnewscreen\ndisplay\nafter\nenddisplay\n" \

@@ -29,6 +29,33 @@ VERSION_LINES = ("talvero %s\n"
                  "License MIT <https://opensource.org/licenses/MIT>.\n"
                  "This is free software: you are free to change and redistribute it.\n"
                  "There is NO WARRANTY, to the extent permitted by law.\n")
+HELP = b"""\
+usage: talvero [OPTION]... NAME [/keep]
+Runs the script NAME.TVR line by line from its beginprogram line.
+
+NAME is the script's name without .TVR (found with letter case ignored, and
+by its first 8 characters), or the name of a .TVR file as it stands.
+/keep keeps the .var and .ret files that the end of a run would delete.
+
+Options (only before NAME):
+  -h, --help           show this text and exit
+  -V, --version        show the version and exit
+      --no-clear       never clear the screen (start-up and newscreen)
+      --check          report the script's mistakes as FILE:LINE: findings;
+                       run nothing; every further NAME is checked too
+      --trace          show each command line run, as FILE:LINE: TEXT, on
+                       standard error
+      --codepage CP    the script's text is in DOS code page CP (437, 850,
+                       ...): shown in the terminal's character set, typed
+                       text stored in CP (default: TALVERO_CODEPAGE)
+      --               end of options: the next argument is NAME
+
+Exit status: 0 after endprogram or exitprogram, 1 after an error, 2 for a
+refused command line; --check: 0 clean, 1 with errors, 2 when a script
+cannot be read.
+More: man talvero, and docs/language.md of the sources.
+"""
+NEEDS_CODEPAGE = b"talvero: option '--codepage' needs a code page (e.g. 437)\n"
 
 
 def run_of(shown, body=b"hello\n"):
@@ -204,7 +231,9 @@ def help_and_version(talvero, version, failures):
     proc = talvero_run([talvero, "--no-clear", "--help"], "/")
     passed += check("--help after another option", proc, 0,
                     talvero_run([talvero, "--help"], "/").stdout, b"", failures)
-    return passed, 5
+    passed += check("the whole help text", talvero_run([talvero, "--help"], "/"), 0, HELP, b"",
+                    failures)
+    return passed, 6
 
 
 def refused(talvero, version, failures):
@@ -214,7 +243,11 @@ def refused(talvero, version, failures):
     if not ok:
         failures.append("--codepage without a value: %r" % ((proc.returncode, proc.stdout,
                                                              proc.stderr),))
-    return (1 if ok else 0), 1
+    passed = 1 if ok else 0
+    for args in (["--codepage"], ["--codepage="], ["--no-clear", "--codepage"]):
+        passed += check(" ".join(args) + ": the whole refusal", talvero_run([talvero] + args, "/"),
+                        2, b"", NEEDS_CODEPAGE + MORE, failures)
+    return passed, 4
 
 
 # Each way of writing to standard output, on a device where every write fails.

@@ -1,14 +1,16 @@
 // LineRuleModel: the line rule taken one byte at a time, the reference the reader is tested
-// against.
+// against (by the differential tests and the reader's fuzz target).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct LineRuleModel {
-    explicit LineRuleModel(std::string text) : content(std::move(text)) {}
+    // The text is read where it stands: it must outlive the model.
+    explicit LineRuleModel(std::string_view text) : content(text) {}
 
-    std::string content;
+    std::string_view content;
     int64_t pos = 0;
     bool failed = false;
 
@@ -17,15 +19,15 @@ struct LineRuleModel {
         failed = false;
     }
 
-    // The line's text as every user sees it: up to its first NUL.
-    bool read_line(std::string& line) {
+    // The rule's next line as it stands in the text, zero bytes included; false, and failed,
+    // at the end of the text.
+    bool read_raw_line(std::string& line) {
         line.clear();
         if (failed) return false;
-        size_t n = 0;
         bool ended_by_break = false;
         while (pos < static_cast<int64_t>(content.size())) {
             const char c = content[static_cast<size_t>(pos)];
-            if (c == '\x1a' || n == 254) break;
+            if (c == '\x1a' || line.size() == 254) break;
             ++pos;
             if (c == '\r') continue;
             if (c == '\n') {
@@ -33,14 +35,19 @@ struct LineRuleModel {
                 break;
             }
             line += c;
-            ++n;
         }
-        if (n == 0 && !ended_by_break) {
+        if (line.empty() && !ended_by_break) {
             failed = true;
             return false;
         }
-        line = line.substr(0, line.find('\0'));
         return true;
+    }
+
+    // The line's text as every user sees it: up to its first NUL.
+    bool read_line(std::string& line) {
+        const bool ok = read_raw_line(line);
+        line.resize(line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
+        return ok;
     }
 
     bool read_char(char& ch) {
@@ -56,6 +63,9 @@ struct LineRuleModel {
         failed = true;
         return false;
     }
+
+    // The reader's tell: -1 once failed.
+    int64_t tell() const { return failed ? -1 : pos; }
 
     void seek(int64_t to) {
         if (failed || to < 0) {

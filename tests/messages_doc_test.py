@@ -13,7 +13,7 @@ import re
 import sys
 
 from report import report
-from run_script import parse
+from case_model import load
 
 # A placeholder of the table and what it stands for in a real message.
 PLACEHOLDERS = [
@@ -45,11 +45,10 @@ def main():
     failures = []
     checked = 0
     for path in sorted(glob.glob(os.path.join(sys.argv[2], "**", "*.TVR"), recursive=True)):
-        with open(path, "rb") as f:
-            case = parse(f.read())
-        lines = case["expect"].split(b"\n")
+        case = load(path)
+        lines = case.expect.split(b"\n")
         # Only runs that start as a run does: a mode without the banner writes no message.
-        if case["status"] != 1 or not case["header"] or case["stdout_to"] or len(lines) < 2 \
+        if case.status != 1 or not case.header or case.stdout_to or len(lines) < 2 \
                 or lines[-1] != b"":
             continue
         message = lines[-2].decode("latin-1")

@@ -5,40 +5,11 @@ Usage: terminal_test.py TALVERO    (exit 77 when tmux is missing: skipped)
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 from report import report
-
-SOCKET = ["talvero-test-%d" % os.getpid(), 0]
-
-
-def tmux(*args):
-    socket = "%s-%d" % tuple(SOCKET)
-    return subprocess.run(["tmux", "-L", socket, "-f", "/dev/null"] + list(args),
-                          capture_output=True, text=True, check=False)
-
-
-def screen_after(command, cwd, term=None):
-    """The 24 rows of an 80x24 terminal after command has ended (rows numbered from 1)."""
-    shell = "cd '%s' && for i in $(seq 30); do echo junk$i; done; %s; echo EXIT=$?; sleep 60" % (
-        cwd, command)
-    if term:
-        shell = "export TERM=%s; %s" % (term, shell)
-    tmux("new-session", "-d", "-s", "t", "-x", "80", "-y", "24", shell)
-    try:
-        for _ in range(200):
-            rows = tmux("capture-pane", "-p", "-t", "t").stdout.split("\n")
-            if any(r.startswith("EXIT=") for r in rows):
-                return [""] + rows  # index 1 is row 1
-            time.sleep(0.05)
-        raise AssertionError("the run did not end: %r" % rows)
-    finally:
-        tmux("kill-server")
-        SOCKET[1] += 1  # a fresh server for each run: a dying one may refuse the next session
-
+from tmux_terminal import screen_after
 
 def check(name, condition, failures, detail=""):
     if not condition:

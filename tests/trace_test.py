@@ -4,16 +4,18 @@ the proof that a trace changes nothing else: every test script run with and with
 gives the same standard output, exit status and files.
 
 Usage: trace_test.py TALVERO REPOSITORY
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
+are left out, as run_script.py skips them.
 """
 import glob
 import os
-import resource
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_script import parse  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WINDOWS, left_in, load  # noqa: E402
 
 # (name, script, expected standard error, status)
 CASES = [
@@ -43,67 +45,22 @@ CASES = [
 ]
 
 
-def run(talvero, work, argv, case=None, trace=False):
-    case = case or {}
-    stdin_bytes = case.get("stdin")
-    fsize = case.get("fsize")
-
-    def limits():
-        if fsize is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
-
+def run(talvero, work, argv, trace=False):
     args = [talvero, "--no-clear"] + (["--trace"] if trace else []) + argv
-    with tempfile.TemporaryFile() as stdin_file:
-        if stdin_bytes is not None:
-            stdin_file.write(stdin_bytes)
-            stdin_file.seek(0)
-        stdout = open(case["stdout_to"], "wb") if case.get("stdout_to") else subprocess.PIPE
-        proc = subprocess.run(args, cwd=work, stdin=stdin_file if stdin_bytes is not None
-                              else subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                              preexec_fn=limits, start_new_session=True, timeout=60)
-    return proc
-
-
-def files_of(work):
-    found = {}
-    for root, _, names in os.walk(work):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, work)] = f.read()
-    return found
-
-
-def set_up(work, path, case):
-    base = os.path.splitext(os.path.basename(path))[0]
-    with open(path, "rb") as src, open(os.path.join(work, case["script_as"] or base + ".TVR"),
-                                       "wb") as dst:
-        dst.write(src.read())
-    for d in case["dirs"]:
-        os.makedirs(os.path.join(work, d), exist_ok=True)
-    for name, text, runnable in case["files"]:
-        with open(os.path.join(work, name), "wb") as f:
-            f.write(text)
-        if runnable:
-            os.chmod(os.path.join(work, name), 0o755)
-    if case["no_args"]:
-        return []
-    return [case["name"] if case["name"] is not None else base] + case["args"]
+    return subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                          start_new_session=True, timeout=60)
 
 
 def same_without_trace(talvero, path):
-    """stdout, status and files of a run with --trace against the same run without it."""
-    with open(path, "rb") as f:
-        case = parse(f.read())
-    if case["stdin_kind"] != "file" and case["stdin"] is not None:
-        case["stdin_kind"] = "file"  # both runs get the same bytes; a pipe is not needed here
+    """stdout, status and what is left in the folder of a run with --trace against the same
+    run without it, each in the case's own folder, options, input and environment."""
+    case = load(path)
     results = []
-    for trace in (False, True):
-        # The prefix of the script runner, which a test program may show with its name masked.
-        with tempfile.TemporaryDirectory(prefix="talvero-script-") as work:
-            argv = set_up(work, path, case)
-            proc = run(talvero, work, argv, case, trace)
-            results.append((proc.stdout, proc.returncode, files_of(work)))
+    for extra in ((), ("--trace",)):
+        with tempfile.TemporaryDirectory(prefix=FOLDER_PREFIX) as work:
+            case.lay_out(work)
+            result = case.run(talvero, work, extra)
+            results.append((result.stdout, result.status, result.timed_out, left_in(work)))
     return results[0] == results[1]
 
 
@@ -130,6 +87,8 @@ def main():
             print("FAIL missing script: %r" % proc.stderr)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
+    if ON_WINDOWS:
+        scripts = [path for path in scripts if not load(path).windows_skip_reason()]
     for path in scripts:
         if not same_without_trace(talvero, path):
             failures += 1

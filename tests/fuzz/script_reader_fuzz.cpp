@@ -20,53 +20,11 @@
 
 #include "core/script_reader.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/line_rule_model.h"
 
 namespace {
 
-constexpr char ctrl_z = '\x1a';
 constexpr int64_t block_size = 1 << 16;
-
-// The line rule read one byte at a time, from a position in the whole text.
-struct LineModel {
-    const std::string& text;
-    int64_t pos = 0;
-    bool failed = false;
-
-    std::string read_line() {
-        std::string line;
-        if (failed) return line;
-        while (pos < static_cast<int64_t>(text.size())) {
-            char c = text[pos];
-            if (c == ctrl_z || line.size() == static_cast<size_t>(line_limit)) break;
-            ++pos;
-            if (c == '\n') return line;
-            if (c != '\r') line += c;
-        }
-        if (line.empty()) failed = true;
-        return line;
-    }
-
-    bool read_char(char& ch) {
-        while (!failed && pos < static_cast<int64_t>(text.size()) && text[pos] != ctrl_z) {
-            char c = text[pos++];
-            if (c == '\r') continue;
-            ch = c;
-            return true;
-        }
-        failed = true;
-        return false;
-    }
-
-    int64_t tell() { return failed ? -1 : pos; }
-
-    void seek(int64_t to) {
-        if (failed || to < 0) {
-            failed = true;
-            return;
-        }
-        pos = to;
-    }
-};
 
 using Position = decltype(std::declval<ScriptReader&>().tell());
 
@@ -105,9 +63,10 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 // next_line's view must hold the line as the rule gives it, up to a zero byte, which ends it.
-void same_view(ScriptReader& reader, LineModel& model, bool ok, std::string_view line) {
+void same_view(ScriptReader& reader, LineRuleModel& model, bool ok, std::string_view line) {
     const int64_t start = model.pos;
-    std::string expected = model.read_line();
+    std::string expected;
+    model.read_raw_line(expected);
     fuzz_check(ok == !model.failed, "next_line: the result differs");
     if (ok) {
         fuzz_check(line == std::string_view(expected.c_str()), "next_line differs from the rule");
@@ -116,7 +75,7 @@ void same_view(ScriptReader& reader, LineModel& model, bool ok, std::string_view
     fuzz_check(reader.failed() == model.failed, "next_line: failed differs");
 }
 
-void same_next_line(ScriptReader& reader, LineModel& model) {
+void same_next_line(ScriptReader& reader, LineRuleModel& model) {
     std::string_view line;
     LineBuffer spill;
     bool ok = reader.next_line(line, spill);
@@ -125,10 +84,11 @@ void same_next_line(ScriptReader& reader, LineModel& model) {
 
 // next_line_after passing over the lines that do not hold the byte mark: each line passed
 // over must be the rule's next line, and so must the line delivered.
-void same_line_after(ScriptReader& reader, LineModel& model, char mark) {
+void same_line_after(ScriptReader& reader, LineRuleModel& model, char mark) {
     auto pass_over = [&](std::string_view line) {
         if (line.find(mark) != std::string_view::npos) return false;  // asked again: no state
-        std::string expected = model.read_line();
+        std::string expected;
+        model.read_raw_line(expected);
         fuzz_check(!model.failed && line == expected, "a line passed over differs from the rule");
         return true;
     };
@@ -138,11 +98,12 @@ void same_line_after(ScriptReader& reader, LineModel& model, char mark) {
     same_view(reader, model, ok, line);
 }
 
-void same_line(ScriptReader& reader, LineModel& model, LineBuffer& buf) {
+void same_line(ScriptReader& reader, LineRuleModel& model, LineBuffer& buf) {
     const int64_t start = model.pos;
     const bool was_failed = model.failed;
     reader.read_line(buf);
-    std::string expected = model.read_line();
+    std::string expected;
+    model.read_raw_line(expected);
     if (!was_failed && !model.failed) {
         fuzz_check(reader.line_start() == start, "read_line: line_start differs");
     }
@@ -154,15 +115,16 @@ void same_line(ScriptReader& reader, LineModel& model, LineBuffer& buf) {
 
 // Reads up to count lines that do not end the text, seeks back to tell() from before them and
 // must deliver the same lines again.
-void replay(ScriptReader& reader, LineModel& model, int count) {
+void replay(ScriptReader& reader, LineRuleModel& model, int count) {
     Position start = reader.tell();
     fuzz_check(start == model.tell(), "tell differs");
     if (model.failed) return;
     std::vector<std::string> first;
     LineBuffer buf;
     for (int i = 0; i < count; ++i) {
-        LineModel probe = model;
-        probe.read_line();
+        LineRuleModel probe = model;
+        std::string ahead;
+        probe.read_raw_line(ahead);
         if (probe.failed) break;  // a failed reader has no position to go back to
         same_line(reader, model, buf);
         first.emplace_back(buf.text, buf.text + std::strlen(buf.text));
@@ -190,7 +152,7 @@ void run_operations(Bytes ops, const std::string& path, const std::string& text,
     ScriptReader reader(ReaderRole::script, buffer_size);
     reader.open(path.c_str());
     fuzz_check(!reader.failed(), "cannot open the scratch file");
-    LineModel model{text};
+    LineRuleModel model(text);
     std::vector<int64_t> saved;
     LineBuffer buf;
     while (ops.size > 0) {
@@ -234,8 +196,7 @@ void run_operations(Bytes ops, const std::string& path, const std::string& text,
                 break;
             case 7:
                 reader.open(path.c_str());
-                model.pos = 0;
-                model.failed = false;
+                model.reset();
                 break;
         }
         fuzz_check(reader.failed() == model.failed, "failed differs");
