@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/codepage-win32.h"
+#include "platform/dos_text.h"
 #include "platform/files-win32.h"
 #include "platform/files.h"
 #include "platform/output.h"
@@ -29,8 +30,8 @@ bool is_program_file(const std::string& path) {
 bool is_batch_file(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return ext == ".BAT" || ext == ".CMD";
+    for (char& c : ext) c = lower_letter(c);
+    return ext == ".bat" || ext == ".cmd";
 }
 
 // A parameter as the C runtime's command-line splitting gives it back whole.
