@@ -63,7 +63,9 @@ bool find_script_file(const std::string& typed, std::string& found);
 bool is_regular_file(const std::string& path);
 
 // Deletes every regular file of the current directory whose name ends in ext, letter case
-// ignored; what cannot be deleted stays, without a word.
+// ignored, matched by its long name only. What cannot be deleted stays: without a word on
+// POSIX, where only the directory's rights could keep it; on Windows, where another program
+// holding it open keeps it, with a line on standard error naming it.
 void delete_files_with_extension(const char* ext);
 
 // The names of the current directory for case-insensitive look-ups: read once, then kept
