@@ -59,16 +59,22 @@ void output_send(const char* data, size_t size) {
 }
 
 // The name typed is UTF-8: the console gets its characters, a file or a pipe the console's set.
+// Those bytes go through the buffer as the run's text does where the script's code page is
+// the console's, and past it where the buffer's text is converted.
 void output_write_as_typed(std::string_view text) {
     StandardOutput& out = platform_state().output;
     if (out.error != 0) return;
-    output_flush();
     const std::wstring wide = widen_utf8(text);
-    if (out.is_console()) return out.write_wide(wide);
+    if (out.is_console()) {
+        output_flush();
+        return out.write_wide(wide);
+    }
     const UINT page = console_code_page();
     const int size = static_cast<int>(wide.size());
     const int n = WideCharToMultiByte(page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string shown(static_cast<size_t>(n > 0 ? n : 0), '\0');
     WideCharToMultiByte(page, 0, wide.data(), size, shown.data(), n, nullptr, nullptr);
+    if (!codepage_converts()) return output_write(shown);
+    output_flush();
     out.write_bytes(shown.data(), shown.size());
 }

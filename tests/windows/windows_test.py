@@ -121,6 +121,10 @@ CASES = [
      "files": {"total.var": b"old\r\n"}, "read_only": ["total.var"],
      "out": b"ERROR WRITING VARIABLE FILE \"total.var\"!\n", "status": 1,
      "expect_files": {"total.var": b"old\r\n"}, "left": ["T.TVR", "total.var"]},
+    {"label": "standard output into a pipe nobody reads fails the run, which deletes nothing",
+     "script": script("variable\ntotal\n1\nendvariable\n"), "closed_stdout": True,
+     "err": b"talvero: error writing standard output: Broken pipe\n", "status": 1,
+     "expect_files": {"total.var": b"1\r\n"}},
     {"label": "a value name in the script's code page is a file name of its characters",
      "script": script("variable\ncaf\x82\nx\nendvariable\n"), "options": ["--codepage", "437"],
      "keep": True, "expect_files": {"caf\u00e9.var": b"x\r\n"}},
@@ -147,13 +151,12 @@ def run_case(talvero, case, failures):
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
             holder.stdout.readline()  # "holding": the file is open
         argv = [talvero] + case.get("options", []) + ["T"] + (["/keep"] if case.get("keep") else [])
-        proc = subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=60)
+        proc = run_talvero(argv, work, case.get("closed_stdout", False))
         if holder:
             holder.stdin.close()
             holder.wait(timeout=60)
         expected = HEADER % b"T" + case.get("out", b"")
-        if proc.stdout != expected:
+        if not case.get("closed_stdout") and proc.stdout != expected:
             failures.append("%s: output %r, expected %r" % (label, proc.stdout, expected))
         if own_lines(proc.stderr) != case.get("err", b""):
             failures.append("%s: standard error %r" % (label, proc.stderr))
@@ -166,6 +169,18 @@ def run_case(talvero, case, failures):
                 failures.append("%s: %s holds %r, expected %r" % (label, name, got, text))
         if "left" in case and sorted(os.listdir(work)) != sorted(case["left"]):
             failures.append("%s: files left %s" % (label, sorted(os.listdir(work))))
+
+
+def run_talvero(argv, work, closed_stdout):
+    """The run, its standard output captured, or a pipe whose reading end is closed."""
+    if not closed_stdout:
+        return subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    with os.fdopen(write_end, "wb") as out:
+        return subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, stdout=out,
+                              stderr=subprocess.PIPE, timeout=60)
 
 
 def own_lines(err):
