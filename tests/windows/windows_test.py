@@ -5,7 +5,7 @@ program ended by an exception, the device names refused, the end-of-run deletion
 names, LF line ends, text of another code page, and names beyond ASCII.
 
 Usage: windows_test.py TALVERO    (TALVERO runs talvero.exe; TALVERO_TEST_PROGRAMS holds the
-test programs args.exe, crash.exe and hold.exe)
+test programs args.exe, crash.exe, hold.exe and oemcp.exe)
 
 Each case is a script T.TVR in a fresh directory with its files, run as "talvero T"; standard
 output after the start-up lines, standard error, the status and the files left are compared
@@ -223,10 +223,9 @@ def run_named(talvero, failures):
 
 def console_code_page(talvero):
     """The code page a pipe gets under this Wine: with no console, the OEM code page."""
-    key = "HKLM\\System\\CurrentControlSet\\Control\\Nls\\CodePage"
-    proc = subprocess.run([wine_of(talvero), "reg", "query", key, "/v", "OEMCP"],
-                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
-    return proc.stdout.decode("latin-1").split()[-1]
+    proc = subprocess.run([wine_of(talvero), os.path.join(PROGRAMS, "oemcp.exe")],
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60, check=True)
+    return proc.stdout.decode("latin-1").strip()
 
 
 def code_page_case(talvero):
