@@ -1,12 +1,14 @@
 // talvero: turns the command line into a run of the script NAME.TVR; the exit status is the run's.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "cmd/options.h"
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "driver/interpreter.h"
 #include "platform/arguments.h"
+#include "lsp/server.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -18,9 +20,14 @@ static int show(std::string_view text) {
     return platform.finish(0);
 }
 
-int main(int argc, char** argv) {
-    process_start_up();
-    argv = command_line_arguments(argc, argv);
+// The end of a process that ran out of memory. The run's platform flushed its output as it
+// went, and the value being written was discarded on the way, so the earlier one stays.
+static int out_of_memory() {
+    std::fputs("talvero: out of memory\n", stderr);
+    return 1;
+}
+
+static int run_command_line(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     switch (cl.action) {
         case Action::help:
@@ -34,6 +41,7 @@ int main(int argc, char** argv) {
         case Action::run:
             break;
     }
+    if (cl.options.lsp) return serve_language_server(cl.options.codepage);
     int status = 0;
     bool deleted_files = false;
     if (cl.options.check) {
@@ -50,4 +58,23 @@ int main(int argc, char** argv) {
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
     }
     return status;
+}
+
+int main(int argc, char** argv) {
+    switch (process_start_up()) {
+        case StartUp::ready:
+            break;
+        case StartUp::no_descriptors:
+            // Run on, and the first file opened would stand in for the keyboard or the screen.
+            std::fputs("talvero: a standard descriptor is closed and nothing can take its place\n",
+                       stderr);
+            return 2;
+        case StartUp::no_memory:
+            return out_of_memory();
+    }
+    try {
+        return run_command_line(argc, command_line_arguments(argc, argv));
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
 }

@@ -2,6 +2,7 @@
 #include "cmd/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "cmd/suggestion.h"
 #include "core/script_lookup.h"
 #include "core/version.h"
+#include "diag/finding_codes.h"
 #include "platform/executable.h"
 #include "platform/files.h"
 
@@ -37,8 +39,14 @@ const char help_body[] =
     "      --no-clear       never clear the screen (start-up and newscreen)\n"
     "      --check          report the script's mistakes as FILE:LINE: findings;\n"
     "                       run nothing; every further NAME is checked too\n"
+    "      --ignore CODES   with --check: findings of these codes (TVR204,TVR113)\n"
+    "                       are silenced, and only counted\n"
+    "      --strict         with --check: warnings count as errors for the status\n"
+    "      --format json    with --check: one JSON document instead of lines\n"
     "      --trace          show each command line run, as FILE:LINE: TEXT, on\n"
     "                       standard error\n"
+    "      --lsp            serve the Language Server Protocol on standard input\n"
+    "                       and output, for an editor; runs nothing\n"
     "      --codepage CP    the script's text is in DOS code page CP (437, 850,\n"
     "                       ...): shown in the terminal's character set, typed\n"
     "                       text stored in CP (default: TALVERO_CODEPAGE)\n"
@@ -72,6 +80,21 @@ void refuse(CommandLine& cl, std::string message) {
     cl.message = std::move(message);
 }
 
+// The finding codes of --ignore, separated by commas, in any letter case.
+void take_codes(std::string_view list, CommandLine& cl) {
+    if (list.empty()) refuse(cl, "talvero: option '--ignore' needs a finding code (e.g. TVR204)\n");
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        std::string code(list.substr(at, comma - at));
+        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!is_finding_code(code)) {
+            refuse(cl, "talvero: option '--ignore': no finding has the code '" + code + "'\n");
+        }
+        cl.options.check_ignore.push_back(code);
+        at = comma + 1;
+    }
+}
+
 // Takes one option at argv[i]; false when argv[i] is no option, so it is the script's name.
 bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
     std::string_view arg = argv[i];
@@ -86,6 +109,19 @@ bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
         cl.options.check = true;
     } else if (arg == "--trace") {
         cl.options.trace = true;
+    } else if (arg == "--strict") {
+        cl.options.check_strict = true;
+    } else if (arg == "--lsp") {
+        cl.options.lsp = true;
+    } else if (arg == "--format" || option_with_value(arg, "--format", value)) {
+        if (arg == "--format" && i + 1 < argc) value = argv[++i];
+        if (value != "json" && value != "text") {
+            refuse(cl, "talvero: option '--format' takes json or text\n");
+        }
+        cl.options.check_json = value == "json";
+    } else if (arg == "--ignore" || option_with_value(arg, "--ignore", value)) {
+        if (arg == "--ignore" && i + 1 < argc) value = argv[++i];
+        take_codes(value, cl);
     } else if (arg == "--codepage") {
         if (i + 1 >= argc) {
             refuse(cl, needs_codepage);

@@ -12,6 +12,11 @@ struct RunOptions {
     bool check = false;       // find the script's mistakes, run nothing
     std::vector<std::string> further_scripts;  // more names to check after script_arg
     bool trace = false;    // show each command line on standard error as it runs
+    // --check: codes silenced, warnings counted as errors, one JSON document for the report.
+    std::vector<std::string> check_ignore;
+    bool check_strict = false;
+    bool check_json = false;
+    bool lsp = false;      // serve the language server protocol on standard input and output
     std::string codepage;  // the script's code page; empty for bytes as they are
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.

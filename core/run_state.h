@@ -16,6 +16,9 @@ enum class Next {
     loop_head,  // read the next command line
     end_run,    // the normal end of the run
     abort,      // the run ends with the failure's message, status 1, no end-of-run step
+    // Standard output failed at the flush before a program, a keyboard read or a value
+    // write, none of which then happens: the run ends as after any failed write.
+    output_failed,
 };
 
 struct RunFlags {

@@ -28,32 +28,44 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
 
 void ScriptReader::open(const char* path, std::string_view shown_name) {
     close();
-    handle_ = file_open_read(path);
+    start(file_open_read(path), false, shown_name.empty() ? std::string_view(path) : shown_name);
+}
+
+void ScriptReader::open_shared(int handle) {
+    close();
+    start(handle, true, {});
+}
+
+void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
+    handle_ = handle;
+    shared_ = shared;
     failed_ = handle_ < 0;
     read_error_ = false;
-    shown_name_ = shown_name.empty() ? std::string_view(path) : shown_name;
+    shown_name_ = shown_name;
     line_start_ = 0;
     empty_buffer(0);
 }
 
 void ScriptReader::close() {
-    if (handle_ >= 0) file_close(handle_);
+    if (handle_ >= 0 && !shared_) file_close(handle_);
     handle_ = -1;
+    shared_ = false;
 }
 
 void ScriptReader::empty_buffer(int64_t start) {
     block_start_ = start;
     block_len_ = 0;
     block_pos_ = 0;
-    at_end_ = false;
+    end_in_hand_ = false;
     clean_start_ = clean_end_ = 0;
     clean_stopped_ = false;
 }
 
 bool ScriptReader::refill() {
-    if (handle_ < 0 || at_end_) return false;
+    if (handle_ < 0 || end_in_hand_) return false;
     int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
-    long n = file_read(handle_, block_.get(), capacity_);
+    long n = shared_ ? file_read_at(handle_, block_.get(), capacity_, next_start)
+                     : file_read(handle_, block_.get(), capacity_);
     empty_buffer(next_start);
     if (n < 0) {
         read_error_ = true;
@@ -62,8 +74,7 @@ bool ScriptReader::refill() {
     }
     block_len_ = static_cast<size_t>(n);
     std::memset(block_.get() + block_len_, 0, scan_pad);
-    // Only a regular file is ever open, and its read comes short only at its end.
-    at_end_ = block_len_ < capacity_;
+    end_in_hand_ = block_len_ == 0;
     return block_len_ > 0;
 }
 
@@ -107,6 +118,11 @@ void ScriptReader::clean_through(size_t from, size_t to) {
 }
 
 void ScriptReader::read_line(LineBuffer& buf) {
+    end_in_hand_ = false;
+    read_line_in_hand(buf);
+}
+
+void ScriptReader::read_line_in_hand(LineBuffer& buf) {
     std::string_view plain;
     if (take_plain(plain)) {
         std::memcpy(buf.text, plain.data(), plain.size());
@@ -149,8 +165,13 @@ void ScriptReader::read_line(LineBuffer& buf) {
 }
 
 bool ScriptReader::next_line(std::string_view& line, LineBuffer& spill) {
+    end_in_hand_ = false;
+    return next_line_in_hand(line, spill);
+}
+
+bool ScriptReader::next_line_in_hand(std::string_view& line, LineBuffer& spill) {
     if (take_plain(line)) return true;
-    read_line(spill);
+    read_line_in_hand(spill);
     line = spill.view();
     return !failed_;
 }
@@ -167,6 +188,7 @@ void ScriptReader::read_lowered(LineBuffer& buf) {
 
 bool ScriptReader::read_char(char& ch) {
     if (failed_) return false;
+    end_in_hand_ = false;
     for (;;) {
         if (block_pos_ == block_len_ && !refill()) break;
         char c = block_[block_pos_];
@@ -193,7 +215,7 @@ void ScriptReader::seek(int64_t pos) {
         block_pos_ = static_cast<size_t>(pos - block_start_);
         return;
     }
-    if (!file_seek(handle_, pos)) {
+    if (!shared_ && !file_seek(handle_, pos)) {
         failed_ = true;
         return;
     }
@@ -202,8 +224,9 @@ void ScriptReader::seek(int64_t pos) {
 
 void ScriptReader::drop_buffer() {
     if (failed_) return;
+    ++buffer_drops_;
     int64_t pos = tell();
-    if (!file_seek(handle_, pos)) {
+    if (!shared_ && !file_seek(handle_, pos)) {
         failed_ = true;
         return;
     }

@@ -32,6 +32,12 @@ class ScriptReader {
 
     // shown_name is the name a read error reports; the path when it is empty.
     void open(const char* path, std::string_view shown_name = {});
+    // Reads the file that another reader has open on handle, by positioned reads: it holds no
+    // descriptor of its own, reads the very file the owner reads (also once its name is given
+    // to another file), never moves the owner's position and never closes handle.
+    void open_shared(int handle);
+    // The descriptor of the open file, for a reader or a counter that reads beside this one.
+    int handle() const { return handle_; }
     // One line by the line rule: CR dropped, LF ends the line, Ctrl-Z ends the text, at
     // most 254 characters a read. A failed read delivers an empty line.
     void read_line(LineBuffer& buf);
@@ -48,9 +54,10 @@ class ScriptReader {
     // line read into spill is delivered whatever it holds.
     template <class PassOver>
     bool next_line_after(PassOver pass_over, std::string_view& line, LineBuffer& spill) {
+        end_in_hand_ = false;
         for (;;) {
             pass_clean_lines(pass_over);
-            if (!take_plain(line)) return next_line(line, spill);
+            if (!take_plain(line)) return next_line_in_hand(line, spill);
             if (!pass_over(line)) return true;
         }
     }
@@ -73,13 +80,21 @@ class ScriptReader {
     std::string read_error_message() const;
     // Forgets the bytes read ahead, so the next read sees the file as it is then.
     void drop_buffer();
+    // How many times the bytes read ahead were dropped: one who reads beside this reader
+    // drops its own when this changes, and so sees what this reader sees.
+    uint64_t buffer_drops() const { return buffer_drops_; }
     // The identity and times of the open file; false when it cannot be told.
     bool identity(FileIdentity& id) const;
     void close();
 
   private:
     friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
-    // Moves the buffer on to the next block of the file; false at its end or on an error.
+    void start(int handle, bool shared, std::string_view shown_name);
+    // The operations above, within one call: the end of the data seen in it stays seen.
+    void read_line_in_hand(LineBuffer& buf);
+    bool next_line_in_hand(std::string_view& line, LineBuffer& spill);
+    // Moves the buffer on to the next block of the file; false at the end of the data in
+    // hand or on an error.
     bool refill();
     void empty_buffer(int64_t start);
     // The next line when it lies whole in the buffer with nothing the line rule changes but
@@ -155,9 +170,15 @@ class ScriptReader {
 
     ReaderRole role_;
     int handle_ = -1;
+    bool shared_ = false;  // handle_ belongs to another reader: read by position, never closed
+    uint64_t buffer_drops_ = 0;
     bool failed_ = true;
     bool read_error_ = false;
-    bool at_end_ = false;  // the last read came short: the file ends at the buffer's end
+    // A read of this operation gave 0 bytes: the data in hand ends at the buffer's end. Only
+    // such a read tells the end (a file of /proc delivers its data in short pieces), and
+    // every operation asks the file again, since the caller may have waited between two of
+    // them (a prompt, a program, a blocked write) while the file grew.
+    bool end_in_hand_ = false;
     std::string shown_name_;
     int64_t block_start_ = 0;  // file offset of block_[0]
     int64_t line_start_ = 0;

@@ -173,6 +173,33 @@ TEST(Positions, ExactAcrossBlocksAndLongLines) {
     }
 }
 
+// A reader on another's descriptor reads by position: neither moves the other, across blocks,
+// and closing it leaves the owner's descriptor open.
+TEST(SharedReader, ReadsBesideItsOwnerWithoutMovingIt) {
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "line " + std::to_string(i) + "\n";
+    TempFile file(content);
+    ScriptReader owner(ReaderRole::script);
+    owner.open(file.path());
+    LineBuffer buf;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 5000 == 0) {
+            ScriptReader beside(ReaderRole::script);
+            beside.open_shared(owner.handle());
+            beside.seek(owner.tell());
+            beside.read_line(buf);
+            EXPECT_EQ(buf.view(), "line " + std::to_string(i));
+            beside.seek(static_cast<int64_t>(content.size()) - 11);
+            beside.read_line(buf);
+            EXPECT_EQ(buf.view(), "line 19999");
+        }
+        if (i % 5000 == 2500) owner.drop_buffer();  // the owner reads on from the file
+        owner.read_line(buf);
+        ASSERT_EQ(buf.view(), "line " + std::to_string(i));
+    }
+    EXPECT_EQ(owner.buffer_drops(), 4u);
+}
+
 TEST(RequireLine, SkipsBlankLinesAndNormalises) {
     TempFile file("\n   \n\t\n  MixedName \nrest\n");
     ScriptReader reader;

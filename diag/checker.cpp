@@ -11,6 +11,8 @@
 #include "diag/findings.h"
 #include "diag/goto_resolver.h"
 #include "diag/line_hints.h"
+#include "diag/reach.h"
+#include "diag/script_hints.h"
 #include "diag/script_walker.h"
 #include "flow/condition.h"
 #include "platform/charset.h"
@@ -59,12 +61,15 @@ std::string finding_text(Enclosed message, std::string_view name) {
 
 class Checker {
   public:
-    // Findings name the file opened, its last part as on disk, so an editor's jump lands.
-    Checker(const ScriptFile& file, bool hint_codepage)
-        : file_(file), findings_(file.path), hint_codepage_(hint_codepage) {}
-    // False when the script cannot be read.
+    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
+        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+        for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
+    }
+    // False when the script cannot be read, or the check cannot have what it needs.
     bool run();
     const Findings& findings() const { return findings_; }
+    // Why the check has no verdict though the script could be opened; empty otherwise.
+    const std::string& unchecked() const { return unchecked_; }
 
   private:
     void check_read(const WalkRead& r);
@@ -81,10 +86,19 @@ class Checker {
     void start_program();
     bool settle(const WalkState& state, Finding& settled);
     void settle_early();
-    void warn(int64_t line, std::string message) { findings_.add(line, false, std::move(message)); }
-    void error(int64_t line, std::string message) { findings_.add(line, true, std::move(message)); }
+    void warn(int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, false, std::move(message), std::move(notes));
+    }
+    void error(int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, true, std::move(message), std::move(notes));
+    }
 
-    const ScriptFile& file_;
+    void take_silencing(const WalkRead& r);
+    void check_off_frame();
+    void watch_loops(const WalkRead& r);
+    int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
+
+    const std::string& path_;
     Findings findings_;
     bool hint_codepage_;
     ScriptWalker walker_;
@@ -96,29 +110,81 @@ class Checker {
     int64_t endif_search_from_ = -1;
     int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported
+    Reach reach_;
+    bool reached_ = true;          // some run reads the command the walk stands in
+    ScriptWalker* at_ = &walker_;  // the reading checked: the linear one, or one off its frame
+    ScriptHints hints_;
+    int64_t command_key_ = 0;  // the position after the command line being checked
+    std::unique_ptr<ScriptWalker> straight_;
+    std::string unchecked_;
 };
 
 bool Checker::run() {
-    if (!walker_.open(file_.path.c_str())) return false;
+    if (!walker_.open(path_.c_str())) return false;
+    if (!reach_.run(walker_)) {
+        unchecked_ = "cannot follow its jumps";
+        return false;
+    }
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
-    while (walker_.next(r)) {
+    while (unchecked_.empty() && walker_.next(r)) {
+        if (r.new_command) reached_ = reach_.reached(walker_.position());
         check_read(r);
+        hints_.take(r, walker_.state(), reached_, findings_);
+        if (reached_) watch_loops(r);
         if (r.part == Part::preamble && walker_.state().expect == Part::command) start_program();
         if (findings_.full() && !settled_) settle_early();
     }
+    if (!unchecked_.empty()) return false;
     Finding settled;
     if (!settled_ && settle(walker_.state(), settled)) {
         findings_.release(&settled);
     } else {
         findings_.release();
     }
+    findings_.release_aside();
     return true;
+}
+
+// The lines a run reads as commands where the linear reading takes them as parts of a
+// command: each stretch is checked as the run reads it, up to where both readings meet.
+// Its findings are put aside, to go out in line order with the others.
+void Checker::check_off_frame() {
+    findings_.put_aside(true);
+    reach_.forget_followed();
+    for (const OffFrameEntry& entry : reach_.off_frame()) {
+        bool any = false;
+        Reach::Followed end = reach_.follow(entry, [&](const WalkRead& r, ScriptWalker& at) {
+            at_ = &at;
+            any = any || r.new_command;
+            check_read(r);
+            watch_loops(r);
+        });
+        at_ = &walker_;
+        Finding settled;
+        if (end.at_end && any && settle(end.state, settled)) {
+            findings_.add(settled.line, settled.error, settled.message);
+        }
+    }
+    findings_.put_aside(false);
 }
 
 void Checker::start_program() {
     findings_.release();
-    gotos_.open(file_.path.c_str(), walker_.program_start(), walker_.state());
+    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
+        unchecked_ = "cannot search it for the targets of its gotos";
+    }
+    check_off_frame();
+    findings_.put_aside(true);
+    for (int64_t line : reach_.stray_doends()) {
+        warn(line,
+             "doend with no do before it: a run passes over it, unless a loop that a goto "
+             "left is still open");
+    }
+    for (int64_t line : reach_.unpaired_dos()) {
+        warn(line, "no doend after this do: its body runs once, and the loop stays open");
+    }
+    findings_.put_aside(false);
 }
 
 // The finding the end of the script makes at the command it stands in, if any.
@@ -126,7 +192,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
     std::string cut = cut_off_message(s);
     if (s.expect == Part::preamble) {
         f = Finding{1, true, cut};
-    } else if (s.unreached) {
+    } else if (!reached_) {
         return false;
     } else if (!cut.empty()) {
         f = Finding{s.command_line, true, cut};
@@ -134,14 +200,17 @@ bool Checker::settle(const WalkState& s, Finding& f) {
         return false;
     } else if (!s.any_command) {
         f = Finding{s.start_line, true, finding_text(message::no_endprogram)};
-    } else if (!s.ended) {
+    } else if (s.command == Command::go_to || s.command == Command::end) {
+        return false;
+    } else if (s.command == Command::if_condition && !s.constant) {
+        // Whether the condition holds decides only which message ends the run.
         f = Finding{s.command_line, false,
                     "no " + std::string(keyword::endprogram) + " or " +
                         std::string(keyword::exitprogram) +
                         " after this command: a run that reads on to the end fails with " +
                         finding_text(message::no_endprogram)};
     } else {
-        return false;
+        f = Finding{s.command_line, true, finding_text(message::no_endprogram)};
     }
     return true;
 }
@@ -151,7 +220,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
 void Checker::settle_early() {
     if (!lookahead_) {
         lookahead_ = std::make_unique<ScriptWalker>();
-        lookahead_->open(file_.path.c_str());
+        lookahead_->open_beside(walker_);
     }
     lookahead_->restart(walker_.position(), walker_.state());
     WalkRead r;
@@ -166,12 +235,76 @@ void Checker::settle_early() {
     settled_ = true;
 }
 
+// A loop of jumps: a goto back to before a do, with nothing on the way from its landing to
+// the goto itself that ends the loop (doend), the run or the way: each pass opens one more
+// loop, and a run that reaches the do fails there at the 21st.
+void Checker::watch_loops(const WalkRead& r) {
+    if (r.new_command) {
+        command_key_ = at_->position();
+        return;
+    }
+    if (r.part != Part::goto_target || r.blank) return;
+    const GotoLanding landing = gotos_.resolve(r.lowered);
+    if (!landing.found || landing.resume >= command_key_) return;
+    bool sure = true;
+    const int64_t do_line = loop_back_over(landing, command_key_, sure);
+    if (do_line == 0) return;
+    const std::string by = "the goto of line " + std::to_string(at_->state().command_line);
+    if (sure) {
+        error(do_line, finding_text(message::too_many_loops),
+              {by + " jumps back over this do before any doend: each pass opens one more loop, "
+                    "and the 21st open loop ends the run"});
+    } else {
+        warn(do_line, by + " may jump back over this do before any doend: each such jump opens "
+                           "one more loop, and at the 21st the run ends with TOO MANY NESTED "
+                           "DO LOOPS!");
+    }
+}
+
+// The one do on the way from the landing to the goto (whose key is given), read as the run
+// reads it; 0 when there is none, more than one, or the way may end before. sure is cleared
+// when a command on the way may decide otherwise (a condition) or end the run (a file).
+int64_t Checker::loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure) {
+    if (!straight_) {
+        straight_ = std::make_unique<ScriptWalker>();
+        straight_->open_beside(walker_);
+    }
+    straight_->restart(landing.resume, reading_commands(landing.after));
+    WalkRead r;
+    int64_t do_line = 0;
+    while (straight_->next(r)) {
+        if (!r.new_command) continue;
+        const int64_t key = straight_->position();
+        if (key >= goto_key) return key == goto_key ? do_line : 0;
+        switch (straight_->state().command) {
+            case Command::do_loop:
+                if (do_line != 0) return 0;
+                do_line = r.line;
+                break;
+            case Command::if_condition:
+            case Command::system:
+            case Command::pager:
+                sure = false;
+                break;
+            case Command::doend:
+            case Command::go_to:
+            case Command::end:
+                return 0;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
 void Checker::check_read(const WalkRead& r) {
     check_bytes(r);
-    if (r.unreached) return;
+    take_silencing(r);
+    if (!reached_) return;
     check_skip(r);
     if (r.new_command) {
         findings_.hold();
+        findings_.command_starts(r.line);
         settled_ = false;
         check_command(r);
         return;
@@ -199,12 +332,30 @@ void Checker::check_read(const WalkRead& r) {
             check_goto(r);
             break;
         case Part::parameter_count:
-            if (walker_.state().too_many_parameters) {
-                error(walker_.state().command_line, finding_text(message::too_many_parameters));
+            if (at_->state().too_many_parameters) {
+                error(at_->state().command_line, finding_text(message::too_many_parameters),
+                      {"a # line takes at most " + std::to_string(parameter_limit) +
+                       " parameters (the same message also ends a run whose script ends before "
+                       "the parameters announced)"});
             }
             break;
         default:
             break;
+    }
+}
+
+// "check: ignore TVR204" above beginprogram silences a code for the whole script; in a comment
+// block, for the command after the block.
+void Checker::take_silencing(const WalkRead& r) {
+    if (r.part != Part::preamble && r.part != Part::comment_text) return;
+    std::vector<std::string> codes;
+    if (!silencing_codes(r.lowered.view(), codes)) return;
+    for (const std::string& code : codes) {
+        if (r.part == Part::preamble) {
+            findings_.ignore_everywhere(code);
+        } else {
+            findings_.ignore_next_command(code);
+        }
     }
 }
 
@@ -218,7 +369,7 @@ void Checker::check_preamble(const WalkRead& r) {
 }
 
 void Checker::check_bytes(const WalkRead& r) {
-    if (r.first_continuation && r.part != Part::preamble && !r.unreached) {
+    if (r.first_continuation && r.part != Part::preamble && reached_ && at_ == &walker_) {
         warn(r.line,
              "line of 254 characters or more: it is read in pieces of at most 254 "
              "characters, each taken as a line of its own");
@@ -235,14 +386,14 @@ void Checker::check_bytes(const WalkRead& r) {
 }
 
 void Checker::check_command(const WalkRead& r) {
-    switch (walker_.state().command) {
+    switch (at_->state().command) {
         case Command::none:
         case Command::label:
             check_idle_line(r);
             break;
         case Command::if_condition:
             // Without an endif further on, the outer if has its own warning.
-            if (r.enclosing_if != 0 && endif_after(walker_.position())) {
+            if (r.enclosing_if != 0 && endif_after(at_->position())) {
                 warn(r.line, "if inside the body of the if of line " +
                                  std::to_string(r.enclosing_if) +
                                  ": when that condition fails, its skip ends at the first endif, "
@@ -266,7 +417,7 @@ void Checker::check_idle_line(const WalkRead& r) {
                          " works only alone on its line, with what it takes on the lines after");
         return;
     }
-    if (walker_.state().command == Command::label) return;
+    if (at_->state().command == Command::label) return;
     std::string hidden;
     std::string visible = visible_text(line, hidden);
     LineBuffer seen;
@@ -285,7 +436,7 @@ void Checker::check_block_end(const WalkRead& r, std::string_view block) {
     if (r.ends_block) return;
     const std::string_view end = rule_of(r.part).end_line;
     std::string where = " the " + std::string(block) + " block of line " +
-                        std::to_string(walker_.state().command_line);
+                        std::to_string(at_->state().command_line);
     if (r.lowered == end) {
         warn(r.line, quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
                          std::string(end) + " does");
@@ -306,18 +457,36 @@ void Checker::check_operand(const WalkRead& r) {
                          listed({keyword::equals, keyword::does_not_equal, keyword::is_more_than,
                                  keyword::is_less_than}));
     } else if (!(l == keyword::variable || operand_kind(l.view()) != OperandKind::variable)) {
-        warn(r.line, "operand kind " + quoted(l.view()) + " means " +
-                         std::string(keyword::variable) + ": the kinds are " +
-                         listed({keyword::variable, keyword::return_file, keyword::value}));
+        std::vector<std::string> notes;
+        for (std::string_view kind : {keyword::variable, keyword::return_file, keyword::value}) {
+            if (begins_with_word(l.view(), kind)) {
+                notes.push_back("write " + std::string(kind) + " alone, and the " +
+                                (kind == keyword::value ? "literal" : "name") +
+                                " on the next line");
+            }
+        }
+        warn(r.line,
+             "operand kind " + quoted(l.view()) + " means " + std::string(keyword::variable) +
+                 ": the kinds are " +
+                 listed({keyword::variable, keyword::return_file, keyword::value}),
+             notes);
     }
 }
 
 void Checker::check_goto(const WalkRead& r) {
-    const int64_t at = walker_.state().command_line;
+    const int64_t at = at_->state().command_line;
     const GotoLanding& landing = gotos_.resolve(r.lowered);
     if (!landing.found) {
-        error(at, finding_text(message::label_not_found, r.lowered.view()));
+        std::vector<std::string> notes;
+        if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
+        error(at, finding_text(message::label_not_found, r.lowered.view()), notes);
         return;
+    }
+    if (landing.part == Part::command && landing.after.expect != Part::command) {
+        warn(at, "goto target " + quoted(r.lowered.view()) + " is the command line " +
+                     std::to_string(landing.line) +
+                     " itself: reading resumes after it, and the lines it would take run as "
+                     "commands");
     }
     const std::string_view block = block_of(landing.part);
     if (!block.empty() && !landing.ends_block) {
@@ -326,7 +495,7 @@ void Checker::check_goto(const WalkRead& r) {
                      " block of line " + std::to_string(landing.block_line) +
                      ": the rest of the block runs as commands");
     }
-    int64_t loop = walker_.state().loops.innermost();
+    int64_t loop = at_->state().loops.innermost();
     if (loop != 0 && !landing.loops.holds(loop)) {
         warn(at, "goto leaves the do loop of line " + std::to_string(loop) +
                      ": the loop stays open, and the next doend run acts on it");
@@ -335,7 +504,13 @@ void Checker::check_goto(const WalkRead& r) {
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
-    if (process_find(r.lowered.text, found)) return;  // the look-up a run makes
+    bool unknown = false;
+    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    if (unknown) {
+        unchecked_ =
+            "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
+        return;
+    }
     warn(r.line, "program file " + quoted(r.lowered.view()) +
                      " not found in the current directory: the run fails unless it is there "
                      "by then");
@@ -351,8 +526,8 @@ void Checker::check_skip(const WalkRead& r) {
                          " ends the skip of the if of line " + std::to_string(r.ends_skip_of) +
                          ": when that condition fails, the lines after it run as commands");
     }
-    if (r.opens_skip && !endif_after(walker_.position())) {
-        warn(walker_.state().command_line,
+    if (r.opens_skip && !endif_after(at_->position())) {
+        warn(at_->state().command_line,
              "no endif after this if: when its condition fails, the run ends with " +
                  finding_text(message::no_endif));
     }
@@ -363,7 +538,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open(file_.path.c_str());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -379,28 +554,14 @@ bool Checker::endif_after(int64_t pos) {
 
 }  // namespace
 
-int check_script(const RunOptions& options) {
-    Platform platform;  // as a fresh process finds it, whatever an earlier run left
-    const bool hint_codepage = options.codepage.empty() && terminal_is_utf8();
-    int status = 0;
-    int errors = 0;
-    int warnings = 0;
-    bool any_read = false;
-    for (size_t i = 0; i <= options.further_scripts.size(); ++i) {
-        const std::string& name = i == 0 ? options.script_arg : options.further_scripts[i - 1];
-        ScriptFile file = locate_script(name);
-        auto checker = std::make_unique<Checker>(file, hint_codepage);
-        if (!checker->run()) {
-            std::fprintf(stderr, "talvero: cannot read %s\n", file.shown.c_str());
-            status = 2;
-            continue;
-        }
-        any_read = true;
-        errors += checker->findings().errors();
-        warnings += checker->findings().warnings();
+bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
+                CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(path, settings, sink);
+    if (!checker->run()) {
+        counts.unchecked = checker->unchecked();
+        return false;
     }
-    if (!any_read) return platform.finish(2);
-    // One summary for all the scripts checked.
-    output_line(findings_summary(errors, warnings));
-    return platform.finish(std::max(status, errors > 0 ? 1 : 0));
+    const Findings& f = checker->findings();
+    counts = CheckCounts{f.errors(), f.warnings(), f.silenced(), {}};
+    return true;
 }

@@ -1,10 +1,25 @@
 // The checker: a script's mistakes found without running it (talvero --check).
 #pragma once
 
-#include "core/run_options.h"
+#include <string>
+#include <vector>
 
-// Reads the script of the options as a run would find and read it, and reports each
-// finding on standard output, then a summary line. Reads no value file, writes none, starts
-// nothing. Status 0 without errors, 1 with errors or when standard output failed (said on
-// standard error), 2 when the script cannot be read.
-int check_script(const RunOptions& options);
+#include "diag/findings.h"
+
+struct CheckSettings {
+    std::vector<std::string> ignore;  // codes silenced for the whole check
+    bool hint_codepage = false;       // say so when the text looks written in a DOS code page
+};
+
+struct CheckCounts {
+    int errors = 0;
+    int warnings = 0;
+    int silenced = 0;
+    std::string unchecked;  // why a script that opens has no verdict; empty otherwise
+};
+
+// Reads the script at path as a run would read it and hands each finding to sink, in line
+// order. Reads no value file, writes none, starts nothing. False when the script cannot be read,
+// or the check cannot have what it needs (counts.unchecked says why): then no finding counts.
+bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
+                CheckCounts& counts);

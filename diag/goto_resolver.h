@@ -13,6 +13,9 @@ struct GotoLanding {
     bool ends_block = false;
     int64_t block_line = 0;  // the command the target line belongs to
     OpenLoops loops;         // the do loops open in the text after the target line
+    int64_t resume = 0;      // where reading resumes: just after the target line
+    WalkState after;         // the walk's state there, as the linear reading takes it
+    std::string near;        // not found: a label line the target may have meant
 };
 
 // Searches from the program start for the first line equal to the target, passing over
@@ -20,7 +23,8 @@ struct GotoLanding {
 // it knows what the line found is a part of. The last few targets are remembered.
 class GotoResolver {
   public:
-    bool open(const char* path, int64_t program_start, const WalkState& start);
+    // Searches the file that script has open, through its descriptor.
+    bool open(const ScriptWalker& script, int64_t program_start, const WalkState& start);
     const GotoLanding& resolve(const LineBuffer& target);
 
   private:

@@ -9,25 +9,35 @@
 
 bool LineCounter::open(const char* path) {
     close();
-    handle_ = file_open_read(path);
+    start(file_open_read(path), true);
+    return handle_ >= 0;
+}
+
+void LineCounter::open_shared(int handle) {
+    close();
+    start(handle, false);
+}
+
+void LineCounter::start(int handle, bool owned) {
+    handle_ = handle;
+    owned_ = owned;
     pos_ = lfs_ = 0;
     before_ = '\n';
     buffer_start_ = buffer_len_ = 0;
     checkpoints_ = 0;
     spacing_ = 4096;
-    return handle_ >= 0;
 }
 
 void LineCounter::close() {
-    if (handle_ >= 0) file_close(handle_);
+    if (handle_ >= 0 && owned_) file_close(handle_);
     handle_ = -1;
 }
 
 // Makes the buffer hold the byte at pos; false at the end of the file or on an error.
 bool LineCounter::load(int64_t pos) {
     if (pos >= buffer_start_ && pos < buffer_start_ + buffer_len_) return true;
-    if (handle_ < 0 || !file_seek(handle_, pos)) return false;
-    long n = file_read(handle_, buffer_, sizeof buffer_);
+    if (handle_ < 0) return false;
+    long n = file_read_at(handle_, buffer_, sizeof buffer_, pos);
     buffer_start_ = pos;
     buffer_len_ = n > 0 ? n : 0;
     return buffer_len_ > 0;

@@ -22,7 +22,7 @@ static std::string_view first_keyword(F f) {
 }
 
 // Optimal string alignment distance, but only whether it is exactly one.
-static bool one_edit_apart(std::string_view a, std::string_view b) {
+bool one_edit_apart(std::string_view a, std::string_view b) {
     if (a == b) return false;
     if (a.size() > b.size()) std::swap(a, b);
     size_t prefix = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+// Whether b is a with one letter added, dropped, changed, or two neighbours swapped.
+bool one_edit_apart(std::string_view a, std::string_view b);
 // The command keyword one letter away from the lowered line (a letter added, dropped,
 // changed, or two neighbours swapped); empty when there is none or the line is one.
 std::string_view near_keyword(std::string_view lowered);

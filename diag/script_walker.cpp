@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "flow/condition.h"
+#include "platform/files.h"
 
 bool OpenLoops::holds(int64_t do_line) const {
     int n = depth < tracked ? depth : tracked;
@@ -14,16 +15,31 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) {
-    path_ = path;
-    reader_.open(path);
+bool ScriptWalker::open(const char* path) { return start(file_open_read(path), true); }
+
+bool ScriptWalker::open_beside(const ScriptWalker& other) { return start(other.handle_, false); }
+
+bool ScriptWalker::start(int handle, bool owned) {
+    close();
+    handle_ = handle;
+    owned_ = owned;
+    reader_.open_shared(handle_);
+    lines_.open_shared(handle_);
     state_ = WalkState{};
     program_start_ = -1;
-    return !reader_.failed() && lines_.open(path);
+    return handle_ >= 0;
+}
+
+void ScriptWalker::close() {
+    reader_.close();
+    lines_.close();
+    if (owned_ && handle_ >= 0) file_close(handle_);
+    handle_ = -1;
+    owned_ = false;
 }
 
 void ScriptWalker::restart(int64_t pos, const WalkState& state) {
-    if (reader_.failed()) reader_.open(path_.c_str());  // a reader at the end stays there
+    if (reader_.failed()) reader_.open_shared(handle_);  // a reader at the end stays there
     reader_.seek(static_cast<ScriptPos>(pos));
     state_ = state;
 }
@@ -45,7 +61,6 @@ bool ScriptWalker::next(WalkRead& read) {
     read.new_command = false;
     read.ends_block = false;
     read.enclosing_if = 0;
-    read.unreached = state_.unreached;
     read.opens_skip = false;
     read.ends_skip_of = 0;
     // A failed condition skips every line up to the first one that reads endif, whatever
@@ -99,7 +114,6 @@ void ScriptWalker::take(WalkRead& read) {
     // The lines of a fixed shape: one each, after the blank lines that the handler passes over.
     if (read.blank && rule.skips_blank()) return;
     s.expect = rule.next;
-    if (part == Part::goto_target) s.unreached = true;
     take_operand(read);
 }
 
@@ -109,14 +123,6 @@ void ScriptWalker::take_command(WalkRead& read) {
     s.any_command = true;
     s.command = command_of(read.lowered.view());
     s.command_line = read.line;
-    if (s.unreached && (s.command == Command::label || read.lowered == keyword::endif)) {
-        s.unreached = read.unreached = false;
-    }
-    // A line that does nothing, or that no run reaches, leaves the last command as it was.
-    if (!s.unreached && s.command != Command::none) {
-        s.ended = s.command == Command::end || s.command == Command::go_to;
-    }
-    if (s.command == Command::end) s.unreached = true;
     if (s.command != Command::none) s.expect = rule_of(s.command).first_part;
     switch (s.command) {
         case Command::do_loop:

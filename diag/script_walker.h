@@ -29,10 +29,6 @@ struct WalkState {
     int64_t command_line = 0;
     int64_t start_line = 0;  // the beginprogram line
     bool any_command = false;
-    bool ended = false;  // the last command that does something ends the run or jumps
-    // After an end keyword or a goto, no run reads the lines as commands unless a jump lands
-    // there: the lines up to the next label line, or endif, where a failed if's skip ends.
-    bool unreached = false;
     bool selector_variable = false;
     bool too_many_parameters = false;
     int16_t parameters_left = 0;
@@ -60,7 +56,6 @@ struct WalkRead {
     bool new_command = false;         // a command line
     bool ends_block = false;          // the end line of a display, comment or variable block
     int64_t enclosing_if = 0;         // for an if line inside the skip of another: its line
-    bool unreached = false;           // part of a command that no run reaches but by a jump
     bool opens_skip = false;          // the last line of an if whose condition may fail
     int64_t ends_skip_of = 0;         // for the endif that ends a failed if's skip: its line
 };
@@ -68,9 +63,20 @@ struct WalkRead {
 // Reads with a ScriptReader of its own, by the run's rules: require_line's blank skipping where
 // the command's handler uses it, a block's lines as text, a parameter's selector name taken
 // blank or not. Every read is classified, and its physical line counted from its position.
+// Its reader and its line counter read by position through one descriptor, which walkers
+// opened beside it share: a whole check holds one descriptor of the script.
 class ScriptWalker {
   public:
+    ScriptWalker() = default;
+    ScriptWalker(const ScriptWalker&) = delete;
+    ScriptWalker& operator=(const ScriptWalker&) = delete;
+    ~ScriptWalker() { close(); }
+
+    // False when the file cannot be opened.
     bool open(const char* path);
+    // Walks the file other has open, through its descriptor, while other stays open.
+    bool open_beside(const ScriptWalker& other);
+    int handle() const { return handle_; }
     // Goes on from pos in the given state, as after a jump.
     void restart(int64_t pos, const WalkState& state);
     // The next read; false at the end of the text.
@@ -80,6 +86,8 @@ class ScriptWalker {
     int64_t program_start() const { return program_start_; }
 
   private:
+    bool start(int handle, bool owned);
+    void close();
     void take(WalkRead& read);
     void take_command(WalkRead& read);
     void take_parameter(WalkRead& read);
@@ -89,7 +97,8 @@ class ScriptWalker {
     LineCounter lines_;
     WalkState state_;
     int64_t program_start_ = -1;
-    std::string path_;
+    int handle_ = -1;
+    bool owned_ = false;
 };
 
 // The message of a run that ends inside the command the walk stands in; empty between

@@ -4,15 +4,25 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "platform/output.h"
 
-void Tracer::open(const std::string& path, const std::string& shown_name) {
+void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
     name_ = shown_name;
+    reading_.reset();
+    failing_line_ = 0;
+    if (script.failed()) return;
     reading_ = std::make_unique<Reading>();
-    reading_->reader.open(path.c_str());
-    bool readable = !reading_->reader.failed() && reading_->lines.open(path.c_str());
-    if (!readable) reading_.reset();
+    follow(script);
     // A missing beginprogram is found at the end, but line 1 is where it belongs.
-    failing_line_ = readable ? 1 : 0;
+    failing_line_ = 1;
+}
+
+// Reads the file as the run reads it from now on, with nothing read ahead or counted before.
+void Tracer::follow(const ScriptReader& script) {
+    Reading& r = *reading_;
+    r.reader.open_shared(script.handle());
+    r.lines.open_shared(script.handle());
+    r.drops = script.buffer_drops();
 }
 
 void Tracer::close() {
@@ -27,6 +37,9 @@ void Tracer::write(const std::string& text) { std::fwrite(text.data(), 1, text.s
 void Tracer::turn(const ScriptReader& script) {
     if (!reading_ || script.failed()) return;
     Reading& r = *reading_;
+    // The run dropped what it had read ahead (a program or a keyboard read ran, the script
+    // changed): what the trace read ahead, and the lines it counted, may be stale too.
+    if (script.buffer_drops() != r.drops) follow(script);
     r.reader.seek(script.tell());
     do {
         r.reader.read_lowered(r.line);
@@ -36,6 +49,7 @@ void Tracer::turn(const ScriptReader& script) {
         }
     } while (r.line.empty());
     failing_line_ = r.lines.line_of_read_ending(r.reader.tell());
+    output_flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
     write(name_ + ":" + std::to_string(failing_line_) + ": " + std::string(r.line.view()) + "\n");
 }
 

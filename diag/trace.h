@@ -10,8 +10,10 @@
 #include "core/script_reader.h"
 #include "diag/line_counter.h"
 
-// Reads the script a second time, through a reader and a line counter of its own, so the
-// run's reader and its positions are never touched; the run pays for nothing until open().
+// Reads the script a second time, through a reader and a line counter of its own that share
+// the run's descriptor by positioned reads: the run's reader and its positions are never
+// touched, the trace takes no descriptor the run could need and reads the very file the run
+// reads, and the run pays for nothing until open().
 class Tracer final : public RunWatcher {
   public:
     Tracer() = default;
@@ -19,9 +21,9 @@ class Tracer final : public RunWatcher {
     Tracer& operator=(const Tracer&) = delete;
     ~Tracer() { close(); }
 
-    // From now on the message that ends the run is shown as a last line
-    // "FILE:LINE: error: MESSAGE".
-    void open(const std::string& path, const std::string& shown_name);
+    // Right after the run opened its script, whether or not it could: from now on the message
+    // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE".
+    void open(const ScriptReader& script, const std::string& shown_name);
     // At the head of a turn: shows the command line the turn is about to read.
     void turn(const ScriptReader& script) override;
     void failed(std::string_view message) override;
@@ -32,7 +34,9 @@ class Tracer final : public RunWatcher {
         ScriptReader reader{ReaderRole::script};
         LineCounter lines;
         LineBuffer line;
+        uint64_t drops = 0;  // the run's buffer drops this reading has followed
     };
+    void follow(const ScriptReader& script);
     void write(const std::string& text);
 
     std::unique_ptr<Reading> reading_;

@@ -26,11 +26,6 @@ Next Interpreter::start_up() {
     if (!run_.options.no_clear) console_clear();
     ScriptFile file = locate_script(run_.options.script_arg);
     script_name_ = file.shown;
-    if (run_.options.trace) {
-        // Trace lines name the file opened, so an editor can jump to FILE:LINE.
-        tracer_.open(file.path, file.path);
-        watcher_ = &tracer_;
-    }
     output_write(shown::product);
     output_write(edition_notice);
     output_write(shown::after_banner);
@@ -46,6 +41,12 @@ Next Interpreter::start_up() {
 
     ScriptReader& script = run_.script;
     script.open(file.path.c_str(), script_name_);
+    // The trace opens nothing: it reads through the script's own descriptor. Its lines name
+    // the file opened, so an editor can jump to FILE:LINE.
+    if (run_.options.trace) {
+        tracer_.open(script, file.path);
+        watcher_ = &tracer_;
+    }
     if (script.failed()) return run_.fail(message::file_access);
     std::string_view line;
     do {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -219,3 +219,100 @@ int codepage_typed_end() {
     c.pending_length = 0;
     return '?';
 }
+
+namespace {
+
+// The UTF-8 form of each byte of a code page, found once for the last code page asked for.
+struct Utf8Forms {
+    std::string code_page;
+    bool known = false;
+    std::string form[256];
+};
+
+bool fill_utf8_forms(Utf8Forms& f, const std::string& code_page) {
+    f.code_page = code_page;
+    std::string found;
+    iconv_t cd = is_plain_name(code_page) ? open_code_page(code_page, "UTF-8", found) : no_iconv;
+    f.known = cd != no_iconv;
+    for (int b = 0; f.known && b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char out[8];
+        int error = 0;
+        size_t n = convert_one(cd, &in, 1, out, sizeof out, error);
+        f.form[b] = n > 0 ? std::string(out, n) : std::string("\xEF\xBF\xBD");
+    }
+    if (f.known) iconv_close(cd);
+    return f.known;
+}
+
+// The length of the well-formed UTF-8 sequence at s, 0 when there is none.
+size_t utf8_sequence(std::string_view s) {
+    auto u = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned c = u(0);
+    size_t n = c < 0x80                 ? 1
+               : c >= 0xC2 && c <= 0xDF ? 2
+               : c >= 0xE0 && c <= 0xEF ? 3
+               : c >= 0xF0 && c <= 0xF4 ? 4
+                                        : 0;
+    if (n == 0 || n > s.size()) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((u(i) & 0xC0) != 0x80) return 0;
+    }
+    if (n == 3 && ((c == 0xE0 && u(1) < 0xA0) || (c == 0xED && u(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && u(1) < 0x90) || (c == 0xF4 && u(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string codepage_text_to_utf8(const std::string& code_page, std::string_view text) {
+    static Utf8Forms forms;
+    if (!code_page.empty() && (forms.code_page != code_page || !forms.known)) {
+        fill_utf8_forms(forms, code_page);
+    }
+    std::string out;
+    out.reserve(text.size());
+    bool by_page = !code_page.empty() && forms.known;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += text[i++];
+        } else if (by_page) {
+            out += forms.form[c];
+            ++i;
+        } else if (size_t n = utf8_sequence(text.substr(i)); n > 0) {
+            out += text.substr(i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string codepage_text_from_utf8(const std::string& code_page, std::string_view text) {
+    static Utf8Forms forms;
+    if (forms.code_page != code_page || !forms.known) fill_utf8_forms(forms, code_page);
+    if (!forms.known) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t n = utf8_sequence(text.substr(i));
+        if (n <= 1) {
+            out += text[i++];
+            continue;
+        }
+        std::string_view character = text.substr(i, n);
+        char byte = '?';
+        for (int b = 0x80; b < 256; ++b) {
+            if (forms.form[b] == character) {
+                byte = static_cast<char>(b);
+                break;
+            }
+        }
+        out += byte;
+        i += n;
+    }
+    return out;
+}

@@ -161,3 +161,41 @@ int codepage_typed_end() {
     c.pending_length = 0;
     return '?';
 }
+
+namespace {
+
+// The single-byte code page a name gives, 0 when it gives none Windows knows.
+UINT single_byte_page(const std::string& code_page) {
+    const UINT page = code_page.empty() ? 0 : page_number(code_page);
+    CPINFO info;
+    if (page == 0 || !IsValidCodePage(page) || !GetCPInfo(page, &info) || info.MaxCharSize != 1) {
+        return 0;
+    }
+    return page;
+}
+
+}  // namespace
+
+std::string codepage_text_to_utf8(const std::string& code_page, std::string_view text) {
+    const UINT page = single_byte_page(code_page);
+    if (text.empty()) return {};
+    // Without a page: UTF-8 as it is, each broken sequence's bytes as U+FFFD.
+    const UINT from = page != 0 ? page : CP_UTF8;
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    MultiByteToWideChar(from, 0, text.data(), size, wide.data(), n);
+    return narrow_utf8(wide);
+}
+
+std::string codepage_text_from_utf8(const std::string& code_page, std::string_view text) {
+    const UINT page = single_byte_page(code_page);
+    if (page == 0 || text.empty()) return std::string(text);
+    const std::wstring wide = widen_utf8(text);
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                      "?", nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), n, "?", nullptr);
+    return out;
+}

@@ -26,3 +26,10 @@ int codepage_from_typed(unsigned char byte, bool& again);
 
 // At the end of the input: '?' for a typed character left incomplete, else -1.
 int codepage_typed_end();
+// Text as UTF-8 for a document another program reads (JSON, the language server): each byte
+// of the single-byte code page code_page as its character (U+FFFD where it has none); with no
+// code page, or one iconv does not know, valid UTF-8 as it is and every other byte as U+FFFD.
+std::string codepage_text_to_utf8(const std::string& code_page, std::string_view text);
+// The other way: UTF-8 text (from an editor) in the single-byte code page code_page; a
+// character the page has no byte for becomes '?'. Unchanged when iconv does not know the page.
+std::string codepage_text_from_utf8(const std::string& code_page, std::string_view text);

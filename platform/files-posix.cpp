@@ -6,13 +6,16 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -32,9 +35,11 @@ int file_open_read(const char* path) {
     return fd;
 }
 
-long file_read(int handle, char* buffer, size_t size) {
+// A read at offset, or at the file's own position when offset is negative.
+static long read_retried(int handle, char* buffer, size_t size, int64_t offset) {
     for (;;) {
-        ssize_t n = ::read(handle, buffer, size);
+        ssize_t n = offset < 0 ? ::read(handle, buffer, size)
+                               : ::pread(handle, buffer, size, static_cast<off_t>(offset));
         if (n >= 0) return static_cast<long>(n);
         if (errno == EAGAIN) {
             // O_NONBLOCK of the open changes nothing for a regular file on most file systems;
@@ -48,6 +53,14 @@ long file_read(int handle, char* buffer, size_t size) {
     }
 }
 
+long file_read(int handle, char* buffer, size_t size) {
+    return read_retried(handle, buffer, size, -1);
+}
+
+long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
+    return offset < 0 ? -1 : read_retried(handle, buffer, size, offset);
+}
+
 bool file_seek(int handle, int64_t offset) {
     return offset >= 0 && ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
@@ -57,6 +70,94 @@ void file_close(int handle) { ::close(handle); }
 bool file_present(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// False for network and user-space file systems of the current directory: their notices tell
+// only of this machine's changes, and closing a file there can report that its data did not
+// all reach it.
+static bool local_file_system() {
+    struct statfs fs;
+    if (::statfs(".", &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFE534D42:  // SMB2
+        case 0xFF534D42:  // CIFS
+        case 0x65735546:  // FUSE
+        case 0x01021997:  // 9P
+        case 0x00C36400:  // Ceph
+        case 0x5346414F:  // AFS
+        case 0x73757245:  // Coda
+        case 0x7461636F:  // OCFS2
+        case 0x01161970:  // GFS2
+            return false;
+        default:
+            return true;
+    }
+}
+
+FileWriter file_writer() {
+    FileWriter writer;
+    writer.user = ::geteuid();
+    writer.group = ::getegid();
+    struct stat folder;
+    // A folder with its set-group-ID bit gives its group to the files made in it.
+    if (::stat(".", &folder) == 0 && (folder.st_mode & S_ISGID) != 0) writer.group = folder.st_gid;
+    writer.process = ::getpid();
+    writer.late_errors = !local_file_system();
+    return writer;
+}
+
+// A file the user made read-only stays read-only, also for the superuser, who could write it.
+static bool may_write(const std::string& path, const struct stat& st, unsigned user) {
+    if (user == 0) return (st.st_mode & 0222) != 0;
+    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// True when this process may give a file it owns the group gid.
+static bool member_of(gid_t gid) {
+    if (::getegid() == gid) return true;
+    const int size = ::getgroups(0, nullptr);
+    if (size <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(size));  // up to 65,536: not on the stack
+    const int count = ::getgroups(size, groups.data());
+    return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.end();
+}
+
+// A new file is the writer's, in the group new files get here. Where the old file's owner or
+// group differ, the new one is given them; only the superuser may give another owner, and
+// others a group they belong to. What cannot be kept so is kept by writing in place.
+static void keep_owner_and_group(FileTarget& target, const struct stat& st,
+                                 const FileWriter& writer) {
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
+    if (writer.user == 0) {
+        target.chown = st.st_uid != 0 || st.st_gid != writer.group;
+        return;
+    }
+    target.chown = st.st_gid != writer.group;
+    target.in_place = st.st_uid != writer.user || (target.chown && !member_of(st.st_gid));
+}
+
+FileTarget file_target(const std::string& path, const FileWriter& writer) {
+    FileTarget target;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        // Only a name that is free may be taken; anything else is in the way.
+        target.refused = errno != ENOENT;
+        return target;
+    }
+    target.exists = true;
+    if (S_ISDIR(st.st_mode)) {
+        target.refused = true;
+    } else if (S_ISREG(st.st_mode)) {
+        target.refused = !may_write(path, st, writer.user);
+        target.mode = st.st_mode & 0777;
+        target.regular = true;
+        keep_owner_and_group(target, st, writer);
+    }
+    return target;
 }
 
 namespace {
@@ -72,16 +173,6 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-const FileWriter& writer() {
-    FileWriter& writer = platform_state().writer;
-    if (!writer.known) {
-        writer.user = ::geteuid();
-        writer.process = ::getpid();
-        writer.known = true;
-    }
-    return writer;
-}
-
 mode_t creation_mask() {
     CreationMask& creation = platform_state().creation;
     if (!creation.known) {
@@ -90,13 +181,6 @@ mode_t creation_mask() {
         creation.known = true;
     }
     return creation.mask;
-}
-
-// A file the user made read-only stays read-only, also for the superuser, who could write it.
-bool may_write(const std::string& path, const struct stat& st, uid_t user) {
-    if (user == 0) return (st.st_mode & 0222) != 0;
-    if (st.st_uid == user) return (st.st_mode & S_IWUSR) != 0;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 int create_exclusive(const char* name, unsigned mode) {
@@ -121,24 +205,6 @@ long writer_of(const std::string& name, std::string& target) {
 
 }  // namespace
 
-FileTarget file_target(const std::string& path) {
-    FileTarget target;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        // Only a name that is free may be taken; anything else is in the way.
-        target.refused = errno != ENOENT;
-        return target;
-    }
-    target.exists = true;
-    if (S_ISDIR(st.st_mode)) {
-        target.refused = true;
-    } else if (S_ISREG(st.st_mode)) {
-        target.refused = !may_write(path, st, writer().user);
-        target.rights = st.st_mode & 0777;
-    }
-    return target;
-}
-
 void file_start_up() {
     struct sigaction action = {};
     action.sa_handler = remove_pending_temp_and_end;
@@ -152,26 +218,65 @@ void file_start_up() {
     }
 }
 
-int file_create_temp(const std::string& target, unsigned mode, std::string& temp_name) {
-    std::string name = "." + target + "." + std::to_string(writer().process);
-    if (name.size() >= sizeof pending_temp) return -1;
+// The number in the name of a temporary file: the writer's process id first, then others,
+// should another writer (of another PID namespace, say) hold that name.
+static long temp_number(long process, int attempt) {
+    return attempt == 0 ? process : process * 100 + attempt;
+}
+constexpr int temp_attempts = 100;
+
+// Takes the name for the signal handler and creates the file under it, locked: the lock is
+// how another run tells a living writer. -1, with errno, when no file was made; EEXIST also
+// when a run looking for leftovers took the new file in the moment before it was locked, and
+// removes it.
+static int create_locked(const std::string& name, unsigned mode) {
     name.copy(pending_temp, name.size());
     pending_temp[name.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the flag
     temp_pending = 1;  // before the create, so no signal falls between the two
     int fd = create_exclusive(pending_temp, mode);
-    if (fd < 0 && errno == EEXIST) {
-        // Left by a dead process that had this process id: no living writer holds the name.
-        ::unlink(pending_temp);
-        fd = create_exclusive(pending_temp, mode);
-    }
     if (fd < 0) {
         temp_pending = 0;
         return -1;
     }
-    if (mode != 0 && (mode & creation_mask()) != 0) ::fchmod(fd, mode);
-    temp_name = name;
-    return fd;
+    struct stat st;
+    bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!taken && ::fstat(fd, &st) == 0 && st.st_nlink == 0) taken = true;  // removed already
+    if (!taken) return fd;
+    temp_pending = 0;  // the name is no longer this writer's to remove
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
+                     std::string& temp_name) {
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
+        if (temp.size() >= sizeof pending_temp) return -1;
+        // An existing name is never taken over: its writer may be alive where no process id
+        // of this one can tell.
+        int fd = create_locked(temp, target.mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // The owner first: a change of owner may clear permission bits.
+        if (target.chown && ::fchown(fd, target.owner, target.group) != 0) {
+            const int error = errno;
+            file_discard(fd, temp);
+            errno = error;
+            return -1;
+        }
+        const unsigned mode = target.mode;
+        if (mode != 0 && (target.chown || (mode & creation_mask()) != 0)) ::fchmod(fd, mode);
+        temp_name = std::move(temp);  // cannot fail: the file exists now
+        return fd;
+    }
+    return -1;
+}
+
+int file_open_in_place(const std::string& path) {
+    // Truncated only once opened: a name that is no longer a regular file is refused.
+    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -187,25 +292,62 @@ bool file_write(int handle, const char* data, size_t size) {
 
 bool file_finish(int handle) { return ::close(handle) == 0; }
 
-bool file_replace(const std::string& temp, const std::string& target) {
-    bool replaced = ::rename(temp.c_str(), target.c_str()) == 0;
+// The lock stays held until the temporary name is gone, so no run takes the file for a
+// leftover in between. Where closing can report that the data did not all reach the file
+// (a network file system), the close comes before the rename, on a second descriptor.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter& writer) {
+    int lock = handle;
+    if (writer.late_errors) {
+        lock = ::dup(handle);
+        if (lock < 0) {
+            file_discard(handle, temp);
+            return false;
+        }
+        if (::close(handle) != 0) {
+            file_discard(lock, temp);
+            return false;
+        }
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        file_discard(lock, temp);
+        return false;
+    }
     temp_pending = 0;  // after the rename: a signal before it still finds the file to remove
-    return replaced;
+    ::close(lock);     // a local file system reports nothing here that the writes did not
+    return true;
 }
 
-void file_discard(const std::string& temp) {
-    ::unlink(temp.c_str());
+void file_discard(int handle, const std::string& temp) {
+    ::unlink(temp.c_str());  // before the close: the name is never left unlocked
     temp_pending = 0;
+    ::close(handle);
+}
+
+// A leftover is a file that nobody holds a lock on, still under its name when locked here. It
+// is removed with the lock held, so its writer, should it be in the moment between its create
+// and its lock, finds its file gone and takes another name.
+static bool abandoned(int fd, const std::string& temp) {
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    if (::fstat(fd, &held) != 0 || ::lstat(temp.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void file_remove_dead_leftovers(std::vector<std::string>& temps) {
     std::string target;
     for (const std::string& temp : temps) {
         long pid = writer_of(temp, target);
-        // A writer that still lives, or that this process cannot even ask about, keeps its file.
-        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            ::unlink(temp.c_str());
+        // A process of that id that lives, or that this process cannot even ask about, keeps
+        // the file: it may be its writer.
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) {
+            fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
+        if (fd < 0) continue;
+        if (abandoned(fd, temp)) ::unlink(temp.c_str());
+        ::close(fd);
     }
     temps.clear();
 }
@@ -227,10 +369,17 @@ static void split_path(const std::string& path, std::string& dir, std::string& b
 }
 
 // The first entry of dir (empty for the current directory) that matches base when
-// letter case is ignored.
-static bool scan_for(const std::string& dir, const std::string& base, std::string& found) {
+// letter case is ignored. A directory that cannot be opened for want of descriptors or memory
+// sets unknown, when given: the name may be there.
+static bool scan_for(const std::string& dir, const std::string& base, std::string& found,
+                     bool* unknown = nullptr) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return false;
+    if (d == nullptr) {
+        if (unknown != nullptr && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+            *unknown = true;
+        }
+        return false;
+    }
     bool hit = false;
     while (struct dirent* e = ::readdir(d)) {
         if (strcasecmp(e->d_name, base.c_str()) == 0) {
@@ -243,25 +392,30 @@ static bool scan_for(const std::string& dir, const std::string& base, std::strin
     return hit;
 }
 
-bool find_case_variant(const std::string& path, std::string& found) {
+static bool find_variant(const std::string& path, std::string& found, bool* unknown) {
     if (exists(path)) {
         found = path;
         return true;
     }
     std::string dir, base;
     split_path(path, dir, base);
-    return !base.empty() && scan_for(dir, base, found);
+    return !base.empty() && scan_for(dir, base, found, unknown);
 }
 
-bool find_case_path(const std::string& path, std::string& found) {
-    if (find_case_variant(path, found)) return true;
+bool find_case_variant(const std::string& path, std::string& found) {
+    return find_variant(path, found, nullptr);
+}
+
+bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
+    if (unknown != nullptr) *unknown = false;
+    if (find_variant(path, found, unknown)) return true;
     std::string sofar;
     size_t start = 0;
     for (;;) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
         std::string hit;
-        if (part.empty() || !find_case_variant(sofar + part, hit)) {
+        if (part.empty() || !find_variant(sofar + part, hit, unknown)) {
             if (!part.empty()) return false;
             hit = sofar;  // a leading or doubled slash stays as it is
         }
@@ -314,26 +468,32 @@ struct DirectoryListing::State {
     void take_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     void forget();
     bool scan_instead();
+    // Loads the listing and, with apply_notices, applies the changes noticed since; false
+    // when look-ups must scan instead.
+    bool kept_current(bool apply_notices = true);
     void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     bool current();
     void load();
     void add(const std::string& name);
     void remove(const std::string& name);
 
+    static constexpr size_t event_buffer_size = 1 << 16;
+
     int notices_ = -1;
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
     int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
+    bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
     std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+    std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
 };
 
 DirectoryListing::DirectoryListing() = default;
 
-DirectoryListing::~DirectoryListing() {
-    if (state_) state_->forget();
-}
+DirectoryListing::~DirectoryListing() { forget(); }
 
+// Made at the first look-up, so a run that looks nothing up takes no memory for it.
 DirectoryListing::State& DirectoryListing::state() {
     if (!state_) state_ = std::make_unique<State>();
     return *state_;
@@ -357,14 +517,14 @@ void DirectoryListing::forget() {
 constexpr int scans_before_listing = 16;
 
 bool DirectoryListing::State::scan_instead() {
+    if (scanning_) return true;
     if (loaded_ || scans_ >= scans_before_listing) return false;
     ++scans_;
     return true;
 }
 
 bool DirectoryListing::State::find(const std::string& name, std::string& found) {
-    if (scan_instead()) return scan_for("", name, found);
-    if (!current()) return scan_for("", name, found);
+    if (scan_instead() || !kept_current()) return scan_for("", name, found);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
     // Several names that differ in case alone: the directory's own order decides, as a scan.
@@ -375,11 +535,10 @@ bool DirectoryListing::State::find(const std::string& name, std::string& found) 
 
 void DirectoryListing::State::take_leftovers(const std::string& file_name,
                                              std::vector<std::string>& temps) {
-    if (scan_instead()) {
+    if (scan_instead() || !kept_current(false)) {
         scan_leftovers(file_name, temps);
         return;
     }
-    if (!loaded_) load();
     auto it = leftovers_.find(file_name);
     if (it == leftovers_.end()) return;
     temps = std::move(it->second);
@@ -391,31 +550,23 @@ void DirectoryListing::State::forget() {
     notices_ = -1;
     loaded_ = false;
     unwatched_ = false;
+    scanning_ = false;
     scans_ = 0;
-    names_.clear();
-    leftovers_.clear();
+    // Swapped out, not cleared, so the memory goes too: the listing may have run out of it.
+    decltype(names_)().swap(names_);
+    decltype(leftovers_)().swap(leftovers_);
 }
 
-// Network and user-space file systems notify only of this machine's changes, so a listing
-// there would miss another host's files: such a directory is scanned at every look-up.
-static bool notices_cover_all_changes() {
-    struct statfs fs;
-    if (::statfs(".", &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0x6969:      // NFS
-        case 0x517B:      // SMB
-        case 0xFE534D42:  // SMB2
-        case 0xFF534D42:  // CIFS
-        case 0x65735546:  // FUSE
-        case 0x01021997:  // 9P
-        case 0x00C36400:  // Ceph
-        case 0x5346414F:  // AFS
-        case 0x73757245:  // Coda
-        case 0x7461636F:  // OCFS2
-        case 0x01161970:  // GFS2
-            return false;
-        default:
-            return true;
+// The listing takes memory as the directory grows; where there is not enough of it, the run
+// looks up names as it would without notices, by scanning.
+bool DirectoryListing::State::kept_current(bool apply_notices) {
+    try {
+        if (!loaded_) load();
+        return !apply_notices || current();
+    } catch (const std::bad_alloc&) {
+        forget();
+        scanning_ = true;
+        return false;
     }
 }
 
@@ -425,13 +576,15 @@ void DirectoryListing::State::load() {
     const int scans = scans_;
     forget();
     scans_ = scans;
-    if (notices_cover_all_changes()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (local_file_system()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     if (notices_ >= 0 && ::inotify_add_watch(notices_, ".", changes) < 0) {
         ::close(notices_);
         notices_ = -1;
     }
+    // Off the stack: a run may have a small stack, and the notices come in large reads.
+    if (notices_ >= 0 && !events_) events_ = std::make_unique<char[]>(event_buffer_size);
     unwatched_ = notices_ < 0;
     if (DIR* d = ::opendir(".")) {
         while (struct dirent* e = ::readdir(d)) add(e->d_name);
@@ -443,12 +596,11 @@ void DirectoryListing::State::load() {
 
 // Applies the changes noticed since the last look-up; false when the listing cannot be kept.
 bool DirectoryListing::State::current() {
-    if (!loaded_) load();
     if (unwatched_) return false;
-    alignas(struct inotify_event) char buffer[1 << 16];
+    char* const buffer = events_.get();  // new[] aligns it for any inotify_event
     constexpr size_t largest = sizeof(struct inotify_event) + NAME_MAX + 1;
     for (;;) {
-        ssize_t n = ::read(notices_, buffer, sizeof buffer);
+        ssize_t n = ::read(notices_, buffer, event_buffer_size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n == 0 || errno == EAGAIN;
         for (char* p = buffer; p < buffer + n;) {
@@ -462,7 +614,7 @@ bool DirectoryListing::State::current() {
             if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) add(event->name);
             if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) remove(event->name);
         }
-        if (static_cast<size_t>(n) + largest <= sizeof buffer) return true;  // read to the end
+        if (static_cast<size_t>(n) + largest <= event_buffer_size) return true;  // read to the end
     }
 }
 
@@ -505,3 +657,5 @@ void DirectoryListing::State::remove(const std::string& name) {
     }
     if (same.empty()) map.erase(it);
 }
+
+bool file_runnable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }

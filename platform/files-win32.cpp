@@ -1,5 +1,4 @@
 // Files on Windows: handles for reading, atomic replacement, and the names the system reserves.
-#include "platform/dos_text.h"
 #include "platform/files-win32.h"
 
 #include <windows.h>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/wide-win32.h"
 
@@ -97,6 +97,23 @@ long file_read(int handle, char* buffer, size_t size) {
     return static_cast<long>(n);
 }
 
+// A read at an offset moves a handle's position on Windows: it is put back after.
+long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
+    if (offset < 0) return -1;
+    HANDLE h = to_handle(handle);
+    LARGE_INTEGER here = {};
+    LARGE_INTEGER none = {};
+    if (!SetFilePointerEx(h, none, &here, FILE_CURRENT)) return -1;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    const bool read = ReadFile(h, buffer, want, &n, &at) || GetLastError() == ERROR_HANDLE_EOF;
+    SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
+    return read ? static_cast<long>(n) : -1;
+}
+
 bool file_seek(int handle, int64_t offset) {
     LARGE_INTEGER to;
     to.QuadPart = offset;
@@ -109,7 +126,14 @@ bool file_present(const std::string& path) {
     return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-FileTarget file_target(const std::string& path) {
+// The writer's identity has no owner rule on Windows: only the process id names its files.
+FileWriter file_writer() {
+    FileWriter writer;
+    writer.process = static_cast<long>(GetCurrentProcessId());
+    return writer;
+}
+
+FileTarget file_target(const std::string& path, const FileWriter&) {
     FileTarget target;
     if (file_name_refused(path)) {
         target.refused = true;
@@ -123,6 +147,7 @@ FileTarget file_target(const std::string& path) {
     }
     target.exists = true;
     target.refused = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+    target.regular = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return target;
 }
 
@@ -163,23 +188,35 @@ HANDLE create_exclusive(const wchar_t* name) {
 
 void file_start_up() { SetConsoleCtrlHandler(remove_pending_temp, TRUE); }
 
-int file_create_temp(const std::string& target, unsigned, std::string& temp_name) {
-    const std::string name = "." + target + "." + std::to_string(GetCurrentProcessId());
-    if (file_name_refused(target)) return -1;
-    const std::wstring wide = wide_path(name);
-    if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return -1;
-    HANDLE h = create_exclusive(wide.c_str());
-    // Left by a dead process that had this process id: a living writer holds it against this.
-    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
-        DeleteFileW(wide.c_str())) {
-        h = create_exclusive(wide.c_str());
+// Named ".NAME.PID" after the writer's process id, or after another number where that name is
+// taken: a name that exists is never taken over.
+int file_create_temp(const std::string& name, const FileTarget&, const FileWriter& writer,
+                     std::string& temp_name) {
+    if (file_name_refused(name)) return -1;
+    unsigned long number = static_cast<unsigned long>(writer.process);
+    for (int tries = 0; tries < 16; ++tries, number = (number + 1000003) % 2147483647) {
+        const std::string temp = "." + name + "." + std::to_string(number);
+        const std::wstring wide = wide_path(temp);
+        if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return -1;
+        HANDLE h = create_exclusive(wide.c_str());
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return -1;
+        }
+        wcscpy(pending_temp, wide.c_str());
+        pending_handle = h;
+        InterlockedExchange(&temp_pending, 1);
+        temp_name = temp;
+        return to_int(h);
     }
-    if (h == INVALID_HANDLE_VALUE) return -1;
-    wcscpy(pending_temp, wide.c_str());
-    pending_handle = h;
-    InterlockedExchange(&temp_pending, 1);
-    temp_name = name;
-    return to_int(h);
+    return -1;
+}
+
+int file_open_in_place(const std::string& path) {
+    if (file_name_refused(path)) return -1;
+    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -193,22 +230,22 @@ bool file_write(int handle, const char* data, size_t size) {
     return true;
 }
 
-bool file_finish(int handle) {
-    // Closed here, so the handler must not close it again; it still removes the file until it
-    // is replaced or discarded.
+bool file_finish(int handle) { return CloseHandle(to_handle(handle)) != 0; }
+
+namespace {
+
+// Closes the temporary file being written; the handler still removes it, by its name, until
+// it is replaced or discarded.
+bool close_temp(int handle) {
     InterlockedCompareExchangePointer(&pending_handle, INVALID_HANDLE_VALUE, to_handle(handle));
     return CloseHandle(to_handle(handle)) != 0;
 }
 
 // A virus scanner or an indexer may hold the target for a moment: a few short tries.
-bool file_replace(const std::string& temp, const std::string& target) {
-    if (file_name_refused(target)) return false;
-    const std::wstring from = wide_path(temp);
-    const std::wstring to = wide_path(target);
+bool move_over(const std::wstring& from, const std::wstring& to) {
     for (DWORD wait = 10;; wait *= 2) {
         if (MoveFileExW(from.c_str(), to.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            InterlockedExchange(&temp_pending, 0);  // after the move, as on POSIX
             return true;
         }
         const DWORD error = GetLastError();
@@ -219,7 +256,23 @@ bool file_replace(const std::string& temp, const std::string& target) {
     }
 }
 
-void file_discard(const std::string& temp) {
+}  // namespace
+
+// The temporary file is closed first: Windows moves no file that a handle without delete
+// sharing holds open, this writer's own included.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter&) {
+    const bool stored = close_temp(handle);
+    const std::wstring from = wide_path(temp);
+    const bool replaced =
+        stored && !file_name_refused(target) && move_over(from, wide_path(target));
+    if (!replaced) DeleteFileW(from.c_str());
+    InterlockedExchange(&temp_pending, 0);  // after the move, as on POSIX
+    return replaced;
+}
+
+void file_discard(int handle, const std::string& temp) {
+    close_temp(handle);
     DeleteFileW(wide_path(temp).c_str());
     InterlockedExchange(&temp_pending, 0);
 }
@@ -237,7 +290,11 @@ bool find_case_variant(const std::string& path, std::string& found) {
     return true;
 }
 
-bool find_case_path(const std::string& path, std::string& found) {
+// Windows has no run bit: whether a file is a program it can start is known only at the start.
+bool file_runnable(const std::string& path) { return is_regular_file(path); }
+
+bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
+    if (unknown != nullptr) *unknown = false;
     return find_case_variant(path, found);
 }
 
@@ -316,13 +373,10 @@ void delete_files_with_extension(const char* ext) {
 // temporaries of writers are ever looked for.
 struct DirectoryListing::State {};
 
-DirectoryListing::DirectoryListing() = default;
+DirectoryListing::DirectoryListing() : state_(std::make_unique<State>()) {}
 DirectoryListing::~DirectoryListing() = default;
 
-DirectoryListing::State& DirectoryListing::state() {
-    if (!state_) state_ = std::make_unique<State>();
-    return *state_;
-}
+DirectoryListing::State& DirectoryListing::state() { return *state_; }
 
 bool DirectoryListing::find(const std::string&, std::string&) { return false; }
 
@@ -345,4 +399,4 @@ void DirectoryListing::take_leftovers(const std::string& file_name,
     FindClose(find);
 }
 
-void DirectoryListing::forget() { state_.reset(); }
+void DirectoryListing::forget() {}

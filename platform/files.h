@@ -12,6 +12,9 @@
 int file_open_read(const char* path);
 // Up to size bytes; 0 at the end of the file, -1 on an error.
 long file_read(int handle, char* buffer, size_t size);
+// The same at offset, leaving the file's own position where it is: readers that share one
+// descriptor never move each other.
+long file_read_at(int handle, char* buffer, size_t size, int64_t offset);
 bool file_seek(int handle, int64_t offset);
 void file_close(int handle);
 // True when anything, even a dangling link, holds the name.
@@ -21,27 +24,50 @@ bool file_present(const std::string& path);
 struct FileTarget {
     bool exists = false;
     bool refused = false;  // a directory, or a file made read-only: it must stay as it is
-    unsigned rights = 0;   // its access rights, which the new file takes; 0 for a new file's
+    bool regular = false;  // a regular file, which may be written in place
+    unsigned mode = 0;     // its permission bits, which the new file takes; 0 for a new file's
+    // Its owner and group, which the new file is given when chown is set.
+    unsigned owner = 0;
+    unsigned group = 0;
+    bool chown = false;
+    // Its owner or group cannot be given to a new file by this writer: it is to be written in
+    // place (truncated and written, not atomic).
+    bool in_place = false;
 };
-// Where the rights of the writer decide (the owner of a file, or a superuser), they are asked
-// once an entry.
-FileTarget file_target(const std::string& path);
+// Who writes the files of a run, asked once a run.
+struct FileWriter {
+    unsigned user = 0;
+    unsigned group = 0;  // the group a new file of the current directory gets
+    long process = 0;
+    bool late_errors = false;  // closing a file may report lost data (a network file system)
+};
+FileWriter file_writer();
+FileTarget file_target(const std::string& path, const FileWriter& writer);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
-// The temporary file's name tells its writer, so a leftover of a writer that died can be told
-// from one still being written. Creates it for target, with the access rights rights (0: those
-// of a new file); -1 when it cannot be created. While it exists, an interruption that ends the
-// process removes it first, or it stays held so no other run takes it over. One is written at
-// a time.
-int file_create_temp(const std::string& target, unsigned rights, std::string& temp_name);
+// The writer holds a lock on the temporary file from its creation to its rename, so a run can
+// tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
+// holds the writer's process id, or another number when that name is taken: an existing name
+// is never taken over. Creates it for the file name, with the permission bits of target (0:
+// those of a new file), and its owner and group where chown is set; -1, with errno, when
+// it cannot be created or given them. While it exists, SIGINT, SIGTERM or SIGHUP removes it
+// before the signal ends the process. One is written at a time.
+int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
+                     std::string& temp_name);
+// Opens a regular file to be written where it is, emptied; -1 when it cannot be.
+int file_open_in_place(const std::string& path);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
-// Puts temp in the place of target, in one step.
-bool file_replace(const std::string& temp, const std::string& target);
-// Removes a temporary file that is not to be used.
-void file_discard(const std::string& temp);
-// Removes the temporary files that dead writers of target left behind, given their names.
+// Puts the temporary file of handle in the place of target, in one step, and closes it;
+// false, with the temporary file removed, when its data could not all be stored or it could
+// not be renamed.
+bool file_replace(int handle, const std::string& temp, const std::string& target,
+                  const FileWriter& writer);
+// Removes a temporary file that is not to be used, and closes it.
+void file_discard(int handle, const std::string& temp);
+// Removes the temporary files that dead writers of target left behind, given their names:
+// those that nobody holds a lock on, and whose process id names no living process here.
 void file_remove_dead_leftovers(std::vector<std::string>& temps);
 
 // Sets up the removal of a temporary file being written (above) when the process is
@@ -52,8 +78,10 @@ void file_start_up();
 // matches case-insensitively. False when neither exists.
 bool find_case_variant(const std::string& path, std::string& found);
 // The same for every component of the path: each directory and the last name exactly, else
-// the first name of its directory that matches case-insensitively.
-bool find_case_path(const std::string& path, std::string& found);
+// the first name of its directory that matches case-insensitively. With unknown given, a
+// false answer sets it when a directory could not be read for want of descriptors or memory:
+// the file may then be there after all.
+bool find_case_path(const std::string& path, std::string& found, bool* unknown = nullptr);
 
 // The script file for a typed name that already carries its extension: the DOS rules, and
 // for a base name longer than 8 characters also its first 8 characters.
@@ -93,3 +121,5 @@ class DirectoryListing {
 
     std::unique_ptr<State> state_;
 };
+// Whether the file at path may be started as a program (its run bit, for this user).
+bool file_runnable(const std::string& path);

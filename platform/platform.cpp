@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/output.h"
 
@@ -15,7 +16,12 @@ Platform::Platform() : outer_(current_platform) {
 }
 
 Platform::~Platform() {
-    output_flush();
+    try {
+        output_flush();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the code page's conversion while the run ends by that failure:
+        // the text left in the buffer is lost, and the run reports why.
+    }
     current_platform = outer_;
     destroy_platform_state(state_);
 }

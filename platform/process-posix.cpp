@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/files.h"
@@ -44,18 +46,57 @@ void wait_for(pid_t pid, ProcessEnd& end) {
     }
 }
 
+// Fills each closed standard descriptor; false when one could not be filled.
+bool fill_standard_descriptors() {
+    int spare = -1;  // the read end of a pipe with no writer, once one is needed
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor is taken, and the ones below fd are open by now.
+        if (::open("/dev/null", O_RDWR) == fd) continue;
+        if (spare < 0) {
+            int ends[2];
+            if (::pipe(ends) != 0) return false;
+            ::close(ends[1]);  // may free a higher standard descriptor again, filled in its turn
+            spare = ends[0];
+            if (spare == fd) continue;
+        }
+        if (::dup2(spare, fd) != fd) return false;
+    }
+    if (spare > STDERR_FILENO) ::close(spare);
+    return true;
+}
+
+// Memory set aside at start-up and given back at the first allocation that fails, so that
+// the failure can still be reported: throwing, unwinding and the last flush need some.
+constexpr size_t memory_reserve_size = 64 * 1024;
+char* memory_reserve = nullptr;
+
+void give_back_reserve() {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
+    std::set_new_handler(nullptr);  // a later failure throws at once
+    throw std::bad_alloc();
+}
+
 }  // namespace
 
-void process_start_up() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        // The lowest free descriptor is taken, and the ones below fd are open by now.
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", O_RDWR);
+StartUp process_start_up() {
+    if (!fill_standard_descriptors()) return StartUp::no_descriptors;
+    if (memory_reserve == nullptr) {
+        // malloc, not new (std::nothrow): that one throws inside, and under so tight a limit
+        // even the exception cannot be had.
+        memory_reserve = static_cast<char*>(std::malloc(memory_reserve_size));
+        if (memory_reserve == nullptr) return StartUp::no_memory;
+        std::set_new_handler(give_back_reserve);
     }
     ::signal(SIGXFSZ, SIG_IGN);
     file_start_up();
+    return StartUp::ready;
 }
 
-bool process_find(const char* path, std::string& program) { return find_case_path(path, program); }
+bool process_find(const char* path, std::string& program, bool* unknown) {
+    return find_case_path(path, program, unknown);
+}
 
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;

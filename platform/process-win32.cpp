@@ -140,23 +140,25 @@ void inherit_standard_handles(STARTUPINFOW& startup) {
 }
 
 // Each standard handle that is missing is opened on NUL, so no file the run opens stands in
-// for it and a program started later finds all three.
-void open_missing_standard_handles() {
+// for it and a program started later finds all three; false when one cannot be.
+bool open_missing_standard_handles() {
     for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
         HANDLE h = GetStdHandle(which);
         if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
         h = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         &inherit, OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE) SetStdHandle(which, h);
+        if (h == INVALID_HANDLE_VALUE || !SetStdHandle(which, h)) return false;
     }
+    return true;
 }
 
 }  // namespace
 
 // The name unchanged, then with each of the system's program extensions, in the current
 // directory or the folder the path names; never along PATH.
-bool process_find(const char* path, std::string& program) {
+bool process_find(const char* path, std::string& program, bool* unknown) {
+    if (unknown != nullptr) *unknown = false;
     for (const char* ext : {"", ".COM", ".EXE", ".BAT", ".CMD"}) {
         if (is_program_file(path + std::string(ext))) {
             program = path + std::string(ext);
@@ -166,15 +168,19 @@ bool process_find(const char* path, std::string& program) {
     return false;
 }
 
-void process_start_up() {
-    open_missing_standard_handles();
+StartUp process_start_up() {
+    if (!open_missing_standard_handles()) return StartUp::no_descriptors;
     // A crash of the interpreter or of a program it starts ends that process with its code,
     // with no dialog waiting for a click.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     // Messages of the C runtime end their lines with LF, as the run's own output does.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // Unbuffered, as C has it: the runtime would buffer it where it is no console, and trace
+    // lines would then fall behind the run's own text in a shared log.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     file_start_up();
+    return StartUp::ready;
 }
 
 ProcessEnd process_run(const char* path, const char* const* argv) {

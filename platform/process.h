@@ -4,10 +4,16 @@
 #include <string>
 
 // The first step of the process, before anything is opened: each of standard input, output
-// and error that is closed is opened on the system's empty device, so no file the run opens
-// can take its place; a write past a file-size limit fails instead of ending the process; and
-// a value file being written is removed when an interruption ends the process.
-void process_start_up();
+// and error that is closed is filled, so no file the run opens can take its place: with the
+// system's empty device (/dev/null, NUL), or on POSIX where that cannot be opened with the
+// read end of a pipe whose write end is closed (a read gives the end of the input, a write
+// fails with EBADF). Some memory is set
+// aside, given back when an allocation fails so that std::bad_alloc can reach main and be
+// reported. A write past a file-size limit fails instead of ending the process (SIGXFSZ
+// ignored), and a value file being written is removed when an interruption (SIGINT, SIGTERM,
+// SIGHUP; Ctrl-C in a console) ends it. Anything but ready: the process must not run.
+enum class StartUp { ready, no_descriptors, no_memory };
+StartUp process_start_up();
 
 // How a started program ended.
 struct ProcessEnd {
@@ -17,8 +23,9 @@ struct ProcessEnd {
     unsigned cause = 0;     // that signal's number or that exception's code
 };
 
-// The program file that process_run would start for path; false when there is none.
-bool process_find(const char* path, std::string& program);
+// The program file that process_run would start for path; false when there is none. With
+// unknown given, it is set when the look-up could not be made (no descriptor or memory left).
+bool process_find(const char* path, std::string& program, bool* unknown = nullptr);
 
 // Starts the program file at path, never through a shell and never along the program search
 // path: the path exactly as given, relative to the current directory unless it holds a

@@ -8,8 +8,9 @@
 #include "platform/keyboard.h"
 #include "platform/output.h"
 
-// Shows the file from its first line, until its end or until the answer at a prompt is X.
-static void show_pages(ScriptReader& file, LineBuffer& line) {
+// Shows the file from its first line, until its end or until the answer at a prompt is X;
+// false when standard output failed before a prompt, whose answer is then never read.
+static bool show_pages(ScriptReader& file, LineBuffer& line) {
     file.read_line(line);
     int16_t page_lines = 0;
     while (!file.failed()) {
@@ -19,12 +20,14 @@ static void show_pages(ScriptReader& file, LineBuffer& line) {
         file.read_line(line);
         if (page_lines == page_length) {
             output_write(shown::page_prompt);
+            if (!output_flush()) return false;
             char answer = '\n';
             keyboard_read_char(answer);  // at the end of the input the paging goes on
-            if (answer == 'X' || answer == 'x') return;
+            if (answer == 'X' || answer == 'x') return true;
             page_lines = 0;
         }
     }
+    return true;
 }
 
 Next run_pager(RunState& run, VariableStore& values) {
@@ -38,7 +41,7 @@ Next run_pager(RunState& run, VariableStore& values) {
     if (file.failed()) {
         return run.fail(returns ? message::no_pager_return : message::no_pager_variable, file_name);
     }
-    show_pages(file, run.arg_line);
+    if (!show_pages(file, run.arg_line)) return Next::output_failed;
     if (file.read_error()) return run.fail(file.read_error_message());
     file.close();
     return Next::loop_head;

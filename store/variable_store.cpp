@@ -1,6 +1,7 @@
 // VariableStore: the one place that turns a name into a file and opens or writes it.
 #include "store/variable_store.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -30,17 +31,37 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
     : file_name_(std::move(file_name)) {
     if (stays_here(file_name_)) {
         FileTarget target = store.target_for(file_name_, target_);
-        if (!target.refused) {
-            handle_ = file_create_temp(file_name_, target.rights, temp_name_);
-        }
+        if (!target.refused) start(target, store.writer());
     }
     created_ = handle_ >= 0;
     broken_ = !created_;
 }
 
+// A file this writer may write but not replace keeping its owner and group (a folder that is
+// not its own to change, a sticky folder, a file of another owner) is written in place.
+void ValueWriter::start(const FileTarget& target, const FileWriter& writer) {
+    writer_ = &writer;
+    if (!target.in_place) {
+        handle_ = file_create_temp(file_name_, target, writer, temp_name_);
+        // EINVAL: an owner or group that this user namespace cannot map.
+        if (handle_ >= 0 || (errno != EACCES && errno != EPERM && errno != EINVAL)) return;
+    }
+    if (target.regular) handle_ = file_open_in_place(target_);
+}
+
 ValueWriter::~ValueWriter() {
-    if (handle_ >= 0) file_finish(handle_);
-    if (!temp_name_.empty()) file_discard(temp_name_);
+    if (handle_ >= 0) finish(false);
+}
+
+// Closes the file: a temporary one renamed over the target when keep is set, else removed;
+// false when the value is not stored whole.
+bool ValueWriter::finish(bool keep) {
+    const int handle = handle_;
+    handle_ = -1;  // renamed or removed: nothing is left for the destructor
+    if (temp_name_.empty()) return file_finish(handle) && keep;
+    if (keep) return file_replace(handle, temp_name_, target_, *writer_);
+    file_discard(handle, temp_name_);
+    return false;
 }
 
 std::string ValueWriter::failure() const { return message::write_error.around(file_name_); }
@@ -65,16 +86,19 @@ void ValueWriter::flush() {
 
 bool ValueWriter::close() {
     flush();
-    bool stored = !broken_;
-    if (handle_ >= 0) stored = file_finish(handle_) && stored;  // closed also after a failure
-    handle_ = -1;
-    if (stored) stored = file_replace(temp_name_, target_);
-    if (!stored && !temp_name_.empty()) file_discard(temp_name_);
-    temp_name_.clear();  // renamed or removed: nothing is left for the destructor
-    return stored;
+    return handle_ >= 0 && finish(!broken_);  // closed after a failure too
 }
 
-void VariableStore::reset() { listing_.forget(); }
+void VariableStore::reset() {
+    listing_.forget();
+    writer_known_ = false;
+}
+
+const FileWriter& VariableStore::writer() {
+    if (!writer_known_) writer_ = file_writer();
+    writer_known_ = true;
+    return writer_;
+}
 
 FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {
     std::vector<std::string> leftovers;
@@ -82,10 +106,10 @@ FileTarget VariableStore::target_for(const std::string& file_name, std::string& 
     if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
 
     target = file_name;
-    FileTarget found = file_target(target);
+    FileTarget found = file_target(target, writer());
     // A case variant written by another program is replaced, so one name stays one file.
     if (!found.exists && !found.refused && listing_.find(file_name, target)) {
-        found = file_target(target);
+        found = file_target(target, writer());
         if (!found.exists) target = file_name;  // gone since it was listed
     }
     return found;

@@ -16,7 +16,8 @@ class VariableStore;
 
 // A value being written. The lines go to a temporary file of the current directory that
 // close() renames over the target, so a reader never sees half a value and a value that is
-// not closed leaves the earlier one in place.
+// not closed leaves the earlier one in place. A file that this writer may write but not
+// replace with one of the same owner and group is written in place instead, not atomically.
 class ValueWriter {
   public:
     ValueWriter(VariableStore& store, std::string file_name);
@@ -34,11 +35,14 @@ class ValueWriter {
     std::string failure() const;
 
   private:
+    void start(const FileTarget& target, const FileWriter& writer);
+    bool finish(bool keep);
     void flush();
 
     std::string file_name_;
-    std::string target_;  // file_name_, or the case variant of it that the directory holds
-    std::string temp_name_;
+    std::string target_;     // file_name_, or the case variant of it that the directory holds
+    std::string temp_name_;  // empty when the value is written in place
+    const FileWriter* writer_ = nullptr;
     int handle_ = -1;
     bool created_ = false;
     bool broken_ = false;
@@ -75,6 +79,9 @@ class VariableStore {
     // Where a value for file_name goes, and what is there now; the leftovers of writers of
     // the same value that died are removed on the way.
     FileTarget target_for(const std::string& file_name, std::string& target);
+    const FileWriter& writer();
 
     DirectoryListing listing_;
+    FileWriter writer_;
+    bool writer_known_ = false;
 };

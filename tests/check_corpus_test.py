@@ -80,7 +80,10 @@ def main():
         failed_at, errors = result
         checked += 1
         first = int(errors[0].split(":")[1])
-        if failed_at is None or failed_at > first:
+        # The end of the script is reported at the last command, which every run that reads on
+        # to the end passes: such a run fails later, at the last line.
+        past_end = "ENDPROGRAM command not found!" in errors[0]
+        if failed_at is None or (failed_at > first and not past_end):
             failures += 1
             print("FAIL %s: the checker reports\n  %s\nbut the run fails at %s" % (
                 path, errors[0], failed_at))

@@ -7,6 +7,7 @@ Each case is a script T.TVR in a fresh directory, checked as "talvero --check T"
 locale; standard output must be exactly the findings and the summary line, standard error
 empty, and the directory unchanged.
 """
+import json
 import os
 import subprocess
 import sys
@@ -17,26 +18,32 @@ NO_ENDIF = "no endif after this if: when its condition fails, the run ends with 
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
 
-MANY = [(n, "warning", '"EndDisplay" does not end the display block of line 2: only lower-case '
+TOO_MANY_NOTE = ("a # line takes at most 7 parameters (the same message also ends a run whose "
+                 "script ends before the parameters announced)")
+NO_DOEND = "no doend after this do: its body runs once, and the loop stays open"
+NO_TOOL = ('program file "#tool" not found in the current directory: the run fails unless it is '
+           "there by then")
+UNREACHED_CUT = "beginprogram\nendprogram\nsub:\ndisplay\nhello\n"
+MANY = [(n, "warning", "TVR201", '"EndDisplay" does not end the display block of line 2: only lower-case '
                        'enddisplay does') for n in range(3, 303)]
 
-# (name, script, expected findings as (line, "error"|"warning", message), status)
+# (name, script, expected findings as (line, "error"|"warning", code, message), status)
 CASES = [
     ("clean", "beginprogram\ndisplay\nhi\nenddisplay\nendprogram\n", [], 0),
     ("no beginprogram", "display\nendprogram\n",
-     [(1, "error", "BEGINPROGRAM not found!")], 1),
-    ("empty script", "", [(1, "error", "BEGINPROGRAM not found!")], 1),
+     [(1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
+    ("empty script", "", [(1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
     ("byte-order mark", "\ufeffbeginprogram\nendprogram\n",
-     [(1, "warning", 'a byte-order mark keeps "beginprogram" from matching'),
-      (1, "error", "BEGINPROGRAM not found!")], 1),
+     [(1, "warning", "TVR213", 'a byte-order mark keeps "beginprogram" from matching'),
+      (1, "error", "TVR101", "BEGINPROGRAM not found!")], 1),
     ("only beginprogram", "notes\nbeginprogram\n\n",
-     [(2, "error", "ENDPROGRAM command not found!")], 1),
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
     ("display cut off", "beginprogram\ndisplay\nEndDisplay\n",
-     [(2, "error", "ENDDISPLAY command not found!"),
-      (3, "warning", '"EndDisplay" does not end the display block of line 2: only '
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!"),
+      (3, "warning", "TVR201", '"EndDisplay" does not end the display block of line 2: only '
                      'lower-case enddisplay does')], 1),
     ("comment cut off", "beginprogram\ncommentary\nx\n",
-     [(2, "error", "ENDCOMMENTARY not found!")], 1),
+     [(2, "error", "TVR104", "ENDCOMMENTARY not found!")], 1),
     # After endprogram, exitprogram or a goto, only a jump reaches the lines; a label line (or
     # an endif, where a failed condition's skip ends) is where runs may go on.
     ("no run reaches the lines after endprogram", "beginprogram\nendprogram\ncommentary\nx\n",
@@ -44,71 +51,73 @@ CASES = [
     ("nor those after a goto", "beginprogram\nstart:\ngoto\nstart:\ndispaly\ndisplay\n", [], 0),
     ("a label after them is reached",
      "beginprogram\ngoto\nsub:\nendprogram\nsub:\ndisplay\nx\n",
-     [(6, "error", "ENDDISPLAY command not found!")], 1),
+     [(6, "error", "TVR103", "ENDDISPLAY command not found!")], 1),
     ("so is an endif", "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\nexitprogram\nendif\n"
-     "dispaly\nendprogram\n", [(10, "warning", '"dispaly" does nothing: did you mean display?')],
+     "dispaly\nendprogram\n", [(10, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')],
      0),
     ("variable name cut off", "beginprogram\nvariable\n\n",
-     [(2, "error", "VARIABLE NAME not found!")], 1),
+     [(2, "error", "TVR106", "VARIABLE NAME not found!")], 1),
     ("variable data cut off", "beginprogram\nvariable\nname\n",
-     [(2, "error", "VARIABLE DATA error!")], 1),
+     [(2, "error", "TVR107", "VARIABLE DATA error!")], 1),
     ("variable end cut off", "beginprogram\nvariable\nname\nendvariable\nENDVARIABLE\n",
-     [(2, "error", "ENDVARIABLE command not found!"),
-      (5, "warning", '"ENDVARIABLE" does not end the variable block of line 2: only '
+     [(2, "error", "TVR108", "ENDVARIABLE command not found!"),
+      (4, "warning", "TVR220", "endvariable right after the name is the variable's first value: "
+                               "the block runs on to the next endvariable"),
+      (5, "warning", "TVR201", '"ENDVARIABLE" does not end the variable block of line 2: only '
                      'lower-case endvariable does')], 1),
     ("if kind cut off", "beginprogram\nif\n",
-     [(2, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+     [(2, "error", "TVR109", "VARIABLE/RETURN/VALUE command not found!")], 1),
     ("if name cut off", "beginprogram\nif\nvalue\n",
-     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+     [(2, "error", "TVR110", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
     ("if comparison cut off", "beginprogram\nif\nvalue\n1\n",
-     [(2, "error", "COMPARISON TYPE not found!")], 1),
+     [(2, "error", "TVR111", "COMPARISON TYPE not found!")], 1),
     ("if second kind cut off", "beginprogram\n\nif\nvalue\n1\nequals\n",
-     [(3, "error", "VARIABLE/RETURN/VALUE command not found!")], 1),
+     [(3, "error", "TVR109", "VARIABLE/RETURN/VALUE command not found!")], 1),
     ("if second name cut off", "beginprogram\nif\nvalue\n1\nequals\nvalue\n",
-     [(2, "error", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
+     [(2, "error", "TVR110", "VARIABLE/RETURN NAME/VALUE not found!")], 1),
     ("goto target cut off", "beginprogram\ngoto\n\n",
-     [(2, "error", "GOTO LABEL not found!")], 1),
+     [(2, "error", "TVR113", "GOTO LABEL not found!")], 1),
     ("goto label missing", "beginprogram\ngoto\nreslts:\nresults:\nendprogram\n",
-     [(2, "error", 'LABEL "reslts:" not found!')], 1),
+     [(2, "error", "TVR114", 'LABEL "reslts:" not found!', ['did you mean "results:"?'])], 1),
     ("goto label before beginprogram", "start:\nbeginprogram\ngoto\nSTART:\nendprogram\n",
-     [(3, "error", 'LABEL "start:" not found!')], 1),
+     [(3, "error", "TVR114", 'LABEL "start:" not found!')], 1),
     ("goto own target never found", "beginprogram\ngoto\nhere:\nendprogram\n",
-     [(2, "error", 'LABEL "here:" not found!')], 1),
+     [(2, "error", "TVR114", 'LABEL "here:" not found!')], 1),
     ("do count cut off", "beginprogram\ndo\n",
-     [(2, "error", "DO TIMES # not found")], 1),
+     [(2, "error", "TVR115", "DO TIMES # not found")], 1),
     ("userinput name cut off", "beginprogram\nuserinput\n",
-     [(2, "error", "USERINPUT VARIABLE NAME not found!")], 1),
+     [(2, "error", "TVR105", "USERINPUT VARIABLE NAME not found!")], 1),
     ("pager name cut off", "beginprogram\nshowreturns\n",
-     [(2, "error", "VARIABLE/RETURN NAME not found!")], 1),
+     [(2, "error", "TVR117", "VARIABLE/RETURN NAME not found!")], 1),
     ("system count cut off", "beginprogram\n#tool\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "#SYSTEM COMMAND PARAMETERS not found!")], 1),
+      (2, "error", "TVR118", "#SYSTEM COMMAND PARAMETERS not found!")], 1),
     ("system parameters cut off", "beginprogram\n#tool\n2\na\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
     ("system selector at the end", "beginprogram\n#tool\n1\nvariable\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", 'ERROR ACCESSING VARIABLE ".var"! ')], 1),
+      (2, "error", "TVR120", 'ERROR ACCESSING VARIABLE ".var"! ')], 1),
     ("more than 7 parameters", "beginprogram\n#tool\n8\n1\n2\n3\n4\n5\n6\n7\n8\nendprogram\n",
-     [(2, "warning", 'program file "#tool" not found in the current directory: the run '
+     [(2, "warning", "TVR214", 'program file "#tool" not found in the current directory: the run '
                      'fails unless it is there by then'),
-      (2, "error", "TOO MANY #SYSTEM COMMAND PARAMETERS!")], 1),
+      (2, "error", "TVR119", "TOO MANY #SYSTEM COMMAND PARAMETERS!", [TOO_MANY_NOTE])], 1),
     ("condition of literals never holds, no endif",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\nendprogram\n",
-     [(2, "error", "ENDIF not found!")], 1),
+     [(2, "error", "TVR112", "ENDIF not found!")], 1),
     # No false errors: a condition that may fail needs no endif when it holds; the body of one
     # that never holds is skipped, as a run skips it.
     ("condition that may hold, no endif",
-     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\nendprogram\nagain:\nif\nreturn\ny\n"
-     "equals\nvalue\n3\nendprogram\n", [(2, "warning", NO_ENDIF), (10, "warning", NO_ENDIF)],
-     0),
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ngoto\nagain:\nendprogram\nagain:\nif\n"
+     "return\ny\nequals\nvalue\n3\nendprogram\n",
+     [(2, "warning", "TVR205", NO_ENDIF), (12, "warning", "TVR205", NO_ENDIF)], 0),
     ("endif as text ends a skip",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ndisplay\n  EndIf\nenddisplay\n"
      "endif\nif\nvariable\nx\nequals\nvalue\n2\nendif\nendprogram\n",
-     [(9, "warning", '"endif" in a display block ends the skip of the if of line 2: when that '
+     [(9, "warning", "TVR206", '"endif" in a display block ends the skip of the if of line 2: when that '
                      'condition fails, the lines after it run as commands')], 0),
     ("dead body not checked",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\ngoto\nnowhere:\ndisplay\nendif\n"
@@ -117,74 +126,274 @@ CASES = [
      "beginprogram\nstart:\ngoto\n\n  End:\nstart:\nend:\ngoto\nstart:\n", [], 0),
     ("comparison and kinds",
      "beginprogram\nif\nvaraible\nx\nis greater than\nvalue\n1\nendif\nendprogram\n",
-     [(3, "warning", 'operand kind "varaible" means variable: the kinds are variable, return '
+     [(3, "warning", "TVR203", 'operand kind "varaible" means variable: the kinds are variable, return '
                      'and value'),
-      (5, "warning", 'comparison "is greater than" means equals: the comparisons are equals, '
+      (5, "warning", "TVR202", 'comparison "is greater than" means equals: the comparisons are equals, '
                      'does not equal, is more than and is less than')], 0),
     ("nested if",
      "beginprogram\nif\nvariable\na\nequals\nvalue\n1\nif\nvariable\nb\nequals\nvalue\n2\n"
      "endif\nendif\nendprogram\n",
-     [(8, "warning", "if inside the body of the if of line 2: when that condition fails, its "
+     [(8, "warning", "TVR204", "if inside the body of the if of line 2: when that condition fails, its "
                      "skip ends at the first endif, this one's")], 0),
     ("near keywords",
      "beginprogram\ndispaly\nend program\ngoto start:\nviewvariable x\nstart:\nendprogram\n",
-     [(2, "warning", '"dispaly" does nothing: did you mean display?'),
-      (3, "warning", '"end program" does nothing: did you mean endprogram?'),
-      (4, "warning", '"goto start:" does nothing: goto works only alone on its line, with '
+     [(2, "warning", "TVR207", '"dispaly" does nothing: did you mean display?'),
+      (3, "warning", "TVR207", '"end program" does nothing: did you mean endprogram?'),
+      (4, "warning", "TVR208", '"goto start:" does nothing: goto works only alone on its line, with '
                      'what it takes on the lines after'),
-      (5, "warning", '"viewvariable x" does nothing: viewvariable works only alone on its '
+      (5, "warning", "TVR208", '"viewvariable x" does nothing: viewvariable works only alone on its '
                      'line, with what it takes on the lines after')], 0),
     ("goto into a display block",
      "beginprogram\ngoto\ninside:\ndisplay\ninside:\nendprogram\nenddisplay\nendprogram\n",
-     [(2, "warning", 'goto target "inside:" is line 5, inside the display block of line 4: '
+     [(2, "warning", "TVR209", 'goto target "inside:" is line 5, inside the display block of line 4: '
                      'the rest of the block runs as commands')], 0),
     ("goto into a comment block",
      "beginprogram\ngoto\nnote:\ncommentary\nnote:\nendcommentary\nendprogram\n",
-     [(2, "warning", 'goto target "note:" is line 5, inside the comment block of line 4: '
+     [(2, "warning", "TVR209", 'goto target "note:" is line 5, inside the comment block of line 4: '
                      'the rest of the block runs as commands')], 0),
     ("goto leaves a loop",
      "beginprogram\ndo\n3\ngoto\nout:\ninside:\ndoend\nout:\ndo\n2\ngoto\ninside2:\n"
      "inside2:\ndoend\nendprogram\n",
-     [(4, "warning", "goto leaves the do loop of line 2: the loop stays open, and the next "
+     [(4, "warning", "TVR210", "goto leaves the do loop of line 2: the loop stays open, and the next "
                      "doend run acts on it")], 0),
     ("long line", "beginprogram\ndisplay\n" + LONG + "\nenddisplay\nendprogram\n",
-     [(3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+     [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own")], 0),
     ("long line cut off",
      "beginprogram\ndisplay\n" + LONG + "\n" + LONG + "\n",
-     [(2, "error", "ENDDISPLAY command not found!"),
-      (3, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!"),
+      (3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own"),
-      (4, "warning", "line of 254 characters or more: it is read in pieces of at most 254 "
+      (4, "warning", "TVR211", "line of 254 characters or more: it is read in pieces of at most 254 "
                      "characters, each taken as a line of its own")], 1),
-    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n", [(2, "warning", WARN_END)], 0),
+    # Every run that reaches the last command reads on to the end of the script and fails there;
+    # after a condition that may fail, which message ends the run depends on the condition.
+    ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n",
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
+    ("no end keyword after an if", "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\n",
+     [(2, "warning", "TVR205", NO_ENDIF), (2, "warning", "TVR212", WARN_END)], 0),
     ("goto last needs no end keyword", "beginprogram\nstart:\ngoto\nstart:\n", [], 0),
     ("nothing after endprogram counts", "beginprogram\nendprogram\nenddisplay\nfree text\n",
      [], 0),
     ("hidden bytes", "beginprogram\n\x0cdisplay\ndisplay\nx\n\u200benddisplay\nenddisplay\n"
      "endprogram\n",
-     [(2, "warning", 'byte 0x0C keeps "display" from matching'),
-      (5, "warning", 'a zero-width character keeps "enddisplay" from ending the display block '
+     [(2, "warning", "TVR213", 'byte 0x0C keeps "display" from matching'),
+      (5, "warning", "TVR213", 'a zero-width character keeps "enddisplay" from ending the display block '
                      'of line 3')], 0),
     ("program file present", "beginprogram\n#Tool\n0\nendprogram\n", [], 0),
     ("code page hint once", "beginprogram\ndisplay\ncaf\x82\n\xc9\xcd\xbb\nenddisplay\n"
      "endprogram\n",
-     [(3, "warning", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
+     [(3, "warning", "TVR215", "bytes that are not UTF-8 (0x82 first): the script looks written in a "
                      "DOS code page; run it with --codepage 437 (or 850)")], 0),
     # More findings than are held back while a command may still be cut off: the command's end
     # is then settled by reading ahead, and the order stays that of the lines.
     ("many findings, block cut off", "beginprogram\ndisplay\n" + "EndDisplay\n" * 300,
-     [(2, "error", "ENDDISPLAY command not found!")] + MANY, 1),
+     [(2, "error", "TVR103", "ENDDISPLAY command not found!")] + MANY, 1),
     ("many findings, block ended",
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\nendprogram\n", MANY, 0),
     ("many findings, last command",
      "beginprogram\ndisplay\n" + "EndDisplay\n" * 300 + "enddisplay\n",
-     [(2, "warning", WARN_END)] + MANY, 0),
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!")] + MANY, 1),
     ("UTF-8 text needs no hint", "beginprogram\ndisplay\ncaf\u00e9 \u2554\u2550\u2557\n"
      "enddisplay\nendprogram\n", [], 0),
+    # Lines no run reaches give no error: a label no goto targets does not bring them back, nor
+    # does the opener of a block a goto lands in.
+    ("a label no goto targets after an end", UNREACHED_CUT, [], 0),
+    ("an opener a goto jumps past",
+     "beginprogram\ngoto\nend:\nmid:\ndisplay\nend:\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "end:" is line 6, inside the display block of line 5: '
+                               "the rest of the block runs as commands")], 0),
+    ("a goto to an opener reads its block as commands",
+     "beginprogram\ngoto\ndisplay\ndisplay\ndispaly\nenddisplay\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "display" is the command line 4 itself: reading '
+                               "resumes after it, and the lines it would take run as commands"),
+      (5, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    ("a goto into a comment block reads it as commands",
+     "beginprogram\ngoto\nnote:\ncommentary\nnote:\ndispaly\nendcommentary\nendprogram\n",
+     [(2, "warning", "TVR209", 'goto target "note:" is line 5, inside the comment block of line '
+                               "4: the rest of the block runs as commands"),
+      (6, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    ("two gotos into one block: its lines are checked once",
+     "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\ngoto\na:\nendif\ngoto\nb:\ndisplay\na:\n"
+     "b:\ndispaly\nenddisplay\nendprogram\n",
+     [(8, "warning", "TVR209", 'goto target "a:" is line 14, inside the display block of line 13: '
+                               "the rest of the block runs as commands"),
+      (11, "warning", "TVR209", 'goto target "b:" is line 15, inside the display block of line '
+                                "13: the rest of the block runs as commands"),
+      (16, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+    # A loop of jumps back over a do opens one more loop each pass.
+    ("jumps back over a do", "beginprogram\nagain:\ndo\n1\ngoto\nagain:\n",
+     [(3, "warning", "TVR224", NO_DOEND),
+      (3, "error", "TVR116", "TOO MANY NESTED DO LOOPS!",
+       ["the goto of line 5 jumps back over this do before any doend: each pass opens one more "
+        "loop, and the 21st open loop ends the run"]),
+      (5, "warning", "TVR210", "goto leaves the do loop of line 3: the loop stays open, and the "
+                               "next doend run acts on it")], 1),
+    ("jumps back over a do when a condition holds",
+     "beginprogram\nagain:\ndo\n1\nif\nvariable\nanswer\nequals\nvalue\nyes\ngoto\nagain:\n"
+     "endif\ndoend\nendprogram\n",
+     [(3, "warning", "TVR228", "the goto of line 11 may jump back over this do before any doend: "
+                               "each such jump opens one more loop, and at the 21st the run ends "
+                               "with TOO MANY NESTED DO LOOPS!"),
+      (11, "warning", "TVR210", "goto leaves the do loop of line 3: the loop stays open, and the "
+                                "next doend run acts on it")], 0),
+    # Hints: a line that does something else than it shows.
+    ("literals against a typed answer",
+     "beginprogram\nuserinput\nanswer\nif\nvariable\nanswer\nequals\nvalue\nYes\nendif\nif\n"
+     "variable\nanswer\nis more than\nvalue\nten\nendif\nendprogram\n",
+     [(9, "warning", "TVR216", 'value "Yes" is compared as "yes": a literal is lowered, what a '
+                               "file holds is compared as it is, so a typed Yes does not equal it"),
+      (16, "warning", "TVR223", 'value "ten" counts as 0 in a numeric comparison: is more than '
+                                "compares the numbers at the start of each line")], 0),
+    ("program file without its run bit", "beginprogram\n#Tool\n0\nendprogram\n",
+     [(2, "warning", "TVR217", 'program file "#tool" has no run bit: the run cannot start it '
+                               "(chmod +x #tool)")], 0),
+    ("a command line taken as a parameter",
+     "beginprogram\n#tool\n2\nWorld\ndisplay\nx\nenddisplay\nendprogram\n",
+     [(2, "warning", "TVR214", NO_TOOL),
+      (5, "warning", "TVR218", '"display" is parameter 2 of the # line of line 2, not a command: '
+                               "the count line asks for 2 parameters")], 0),
+    ("do counts",
+     "beginprogram\ndo\n40000\ndoend\ndo\n65538\ndoend\ndo\n0\ndoend\ndo\nabc\ndoend\ndo\n"
+     "32768\ndoend\ndo\n2x\ndoend\nendprogram\n",
+     [(3, "warning", "TVR219", 'do count "40000" is read in 16 bits as -25536: the body runs once'),
+      (6, "warning", "TVR219", 'do count "65538" is read in 16 bits as 2: the body runs twice'),
+      (9, "warning", "TVR219", 'do count "0" is less than 1: the body still runs once'),
+      (12, "warning", "TVR219", 'do count "abc" has no number: it counts 0, and the body runs '
+                                "once")], 0),
+    ("labels, names and loops",
+     "beginprogram\nstart:\nstart:\nvariable\nanswer12345\nx\nendvariable\nuserinput\n"
+     "answer12999\ndoend\ndo\n2\nendprogram\n",
+     [(3, "warning", "TVR221", 'label "start:" is also line 2: every goto to it reaches line 2'),
+      (9, "warning", "TVR222", 'names "answer12999" and "answer12345" (line 5) are one file, '
+                               "answer12.var: only the first 8 characters of a name count"),
+      (10, "warning", "TVR225", "doend with no do before it: a run passes over it, unless a loop "
+                                "that a goto left is still open"),
+      (11, "warning", "TVR224", NO_DOEND)], 0),
+    ("keywords split in two",
+     "begin program\nbeginprogram\ndisplay\nend display\nenddisplay\nend if\nendprogram\n",
+     [(1, "warning", "TVR229", '"begin program" is not beginprogram: the keyword is one word'),
+      (4, "warning", "TVR201", '"end display" does not end the display block of line 3: '
+                               "enddisplay is one word"),
+      (6, "warning", "TVR207", '"end if" does nothing: did you mean endif? The keyword is one '
+                               "word")], 0),
+    ("operands written on one line",
+     "beginprogram\nif\nvariable answer\nx\nequals\nvalue\n1\nendif\n#tool\n2\n"
+     "variable answer\nvariable\n\nendprogram\n",
+     [(3, "warning", "TVR203", 'operand kind "variable answer" means variable: the kinds are '
+                               "variable, return and value",
+       ["write variable alone, and the name on the next line"]),
+      (9, "warning", "TVR214", NO_TOOL),
+      (11, "warning", "TVR226", '"variable answer" is parameter 1 of the # line of line 9 as '
+                                "written: for a file's first line, the name goes on the line "
+                                "after variable or return"),
+      (13, "warning", "TVR227", 'the blank line after "variable" is the name: the run looks up '
+                                'the file ".var"')], 0),
+    ("a label one edit away", "beginprogram\ngoto\nstrat:\nstart:\nendprogram\n",
+     [(2, "error", "TVR114", 'LABEL "strat:" not found!', ['did you mean "start:"?'])], 1),
+    ("a label without its colon", "beginprogram\ngoto\nstart\nstart:\nendprogram\n",
+     [(2, "error", "TVR114", 'LABEL "start" not found!', ['did you mean "start:"?'])], 1),
 ]
 
 
+IGNORED = ("beginprogram\ncommentary\n  Check: ignore TVR207\nendcommentary\ndispaly\ndispaly\n"
+           "goto\nnowhere:\n")
+NEAR_MISS = '"dispaly" does nothing: did you mean display? [TVR207]'
+# Codes silenced by the script or the command line, and the status under --strict:
+# (name, script, options, expected output, status). Silenced findings are only counted.
+FORMS = [
+    ("silenced for the command after a comment block", IGNORED, [],
+     'T.TVR:6: warning: %s\nT.TVR:7: error: LABEL "nowhere:" not found! [TVR114]\n'
+     "1 error, 1 warning, 1 silenced\n" % NEAR_MISS, 1),
+    ("silenced for the whole script above beginprogram", "check: ignore tvr207, TVR114\n" + IGNORED,
+     [], "0 errors, 0 warnings, 3 silenced\n", 0),
+    ("silenced by --ignore", IGNORED, ["--ignore", "TVR114"],
+     "T.TVR:6: warning: %s\n0 errors, 1 warning, 2 silenced\n" % NEAR_MISS, 0),
+    ("silenced by --ignore=", IGNORED, ["--ignore=tvr114,TVR207"],
+     "0 errors, 0 warnings, 3 silenced\n", 0),
+    ("a line naming no code silences nothing", "check: ignore TVR\nbeginprogram\ndispaly\n"
+     "endprogram\n", [], "T.TVR:3: warning: %s\n0 errors, 1 warning\n" % NEAR_MISS, 0),
+    ("warnings fail under --strict", "beginprogram\ndispaly\nendprogram\n", ["--strict"],
+     "T.TVR:2: warning: %s\n0 errors, 1 warning\n" % NEAR_MISS, 1),
+    ("a clean script passes under --strict", "beginprogram\nendprogram\n", ["--strict"],
+     "0 errors, 0 warnings\n", 0),
+]
+
+
+def check_forms(talvero):
+    failures = 0
+    for name, script, options, want, status in FORMS:
+        proc, _ = check(talvero, encode(script), options + ["T"])
+        if proc.stdout.decode("latin-1") != want or proc.returncode != status:
+            failures += 1
+            print("FAIL %s: status %d\n--- expected\n%s--- got\n%s" % (
+                name, proc.returncode, want, proc.stdout.decode("latin-1")))
+    for options, message in ((["--ignore", "TVR999"], b"no finding has the code 'TVR999'"),
+                             (["--ignore="], b"needs a finding code"),
+                             (["--format", "xml"], b"takes json or text")):
+        proc, _ = check(talvero, b"beginprogram\nendprogram\n", options + ["T"])
+        if proc.returncode != 2 or proc.stdout or message not in proc.stderr:
+            failures += 1
+            print("FAIL refused %s: %d %r %r" % (options, proc.returncode, proc.stdout,
+                                                 proc.stderr))
+    return failures + check_json(talvero)
+
+
+def check_json(talvero):
+    """One JSON document: per file its findings; script text in UTF-8 (U+FFFD for a byte that
+    is none, the code page's character when one is given)."""
+    failures = 0
+    script = b"beginprogram\ngoto caf\x82\ndo\n"
+    hint = ("T.TVR", 2, "warning", "TVR215", "bytes that are not UTF-8 (0x82 first): the script "
+            "looks written in a DOS code page; run it with --codepage 437 (or 850)", [])
+    # The hint needs a UTF-8 terminal, which the Windows console is not.
+    no_page_hint = [] if ON_WINDOWS else [hint]
+    for options, text, first in (([], "caf\ufffd", no_page_hint),
+                                 (["--codepage", "437"], "caf\u00e9", [])):
+        proc, _ = check(talvero, script, ["--format=json"] + options + ["T"])
+        try:
+            document = json.loads(proc.stdout.decode("utf-8"))
+            (entry,) = document["files"]
+            got = [(f["path"], f["line"], f["severity"], f["code"], f["message"], f["notes"])
+                   for f in entry["findings"]]
+        except (ValueError, KeyError, TypeError) as e:
+            got = repr(e)
+        want = first + [("T.TVR", 2, "warning", "TVR208", '"goto %s" does nothing: goto works only alone '
+                 "on its line, with what it takes on the lines after" % text, []),
+                ("T.TVR", 3, "error", "TVR115", "DO TIMES # not found", [])]
+        summary = "1 error, %d warning%s" % (len(want) - 1, "s" if len(want) > 2 else "")
+        if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
+            failures += 1
+            print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
+    return failures + check_json_files(talvero)
+
+
+def check_json_files(talvero):
+    """Several names: one entry each, a note among the findings, an unreadable one, status 2."""
+    files = {"B.TVR": ("beginprogram\ngoto\nstrat:\nstart:\nendprogram\n", 0o644)}
+    proc, _ = check(talvero, b"beginprogram\nendprogram\n",
+                    ["--format", "json", "T", "B", "gone"], files=files)
+    try:
+        got = [(e["path"], e["readable"], e.get("summary"),
+                [(f["line"], f["code"], f["notes"]) for f in e["findings"]])
+               for e in json.loads(proc.stdout.decode("utf-8"))["files"]]
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    want = [("T.TVR", True, "0 errors, 0 warnings", []),
+            ("B.TVR", True, "1 error, 0 warnings", [(2, "TVR114", ['did you mean "start:"?'])]),
+            ("gone.TVR", False, None, [])]
+    if got == want and proc.returncode == 2 and proc.stderr == b"talvero: cannot read gone.TVR\n":
+        return 0
+    print("FAIL JSON of several files: status %d %r\n  %r" % (proc.returncode, proc.stderr, got))
+    return 1
+
+
+PROGRAM_FILES = {"program file present": {"#tool": ("#!/bin/sh\n", 0o755)},
+                 "program file without its run bit": {"#tool": ("#!/bin/sh\n", 0o644)}}
+
+
+def notes_of(finding):
+    return finding[4] if len(finding) > 4 else []
 # Near misses of a keyword, one edit apart: (line, the keyword meant, or None for no hint).
 NEAR = [("idsplay", "display"), ("displya", "display"), ("disply", "display"),
         ("xdisplay", "display"), ("dxsplay", "display"), ("displaz", "display"),
@@ -192,7 +401,7 @@ NEAR = [("idsplay", "display"), ("displya", "display"), ("disply", "display"),
         ("exit program", "exitprogram"), ("endprogam", "endprogram"), ("doo", None),
         ("iff", None), ("dispalyy", None), ("isdplay", None), ("enddisplai", None)]
 CASES += [("near keyword %r" % line, "beginprogram\n%s\nendprogram\n" % line,
-           [(2, "warning", '"%s" does nothing: did you mean %s?' % (line, keyword))]
+           [(2, "warning", "TVR207", '"%s" does nothing: did you mean %s?' % (line, keyword))]
            if keyword else [], 0) for line, keyword in NEAR]
 
 # Hidden sequences, each inside an end keyword of a display block and before endprogram:
@@ -206,14 +415,15 @@ HIDDEN = [("\x01", "byte 0x01"), ("\x1f", "byte 0x1F"), ("\x7f", "byte 0x7F"),
           ("\u202e", None), ("\u2061", None), ("\xc2\xa1", None)]
 CASES += [("hidden %r" % hidden, "beginprogram\ndisplay\nx\nend%sdisplay\nenddisplay\n"
            "%sendprogram\n" % (hidden, hidden),
-           [(4, "warning", '%s keeps "enddisplay" from ending the display block of line 2'
-             % name), (6, "warning", '%s keeps "endprogram" from matching' % name),
-            (6, "warning", WARN_END)] if name else [(6, "warning", WARN_END)], 0)
+           [(4, "warning", "TVR213", '%s keeps "enddisplay" from ending the display block of '
+             'line 2' % name), (6, "warning", "TVR213", '%s keeps "endprogram" from matching' % name),
+            (6, "error", "TVR102", "ENDPROGRAM command not found!")] if name
+           else [(6, "error", "TVR102", "ENDPROGRAM command not found!")], 1)
           for hidden, name in HIDDEN]
 CASES.append(("the first of two hidden sequences is named",
               "beginprogram\ndisplay\nx\nend\u200b\x01display\nenddisplay\nendprogram\n",
-              [(4, "warning", 'a zero-width character keeps "enddisplay" from ending the '
-                              'display block of line 2')], 0))
+              [(4, "warning", "TVR213", 'a zero-width character keeps "enddisplay" from ending '
+                                        'the display block of line 2')], 0))
 CASES.append(("a tab is no hidden byte", "beginprogram\ndisplay\nx\nenddisplay\t\n"
               "\tendprogram\n", [], 0))
 
@@ -224,20 +434,24 @@ UTF8 = [("\xc2\x80", None), ("\xdf\xbf", None), ("\xe0\xa0\x80", None),
         ("\xc1\x81", 0xC1), ("\xf5\x80\x80\x80", 0xF5), ("\xc3(", 0xC3),
         ("\xe2\x95(", 0xE2), ("\x80", 0x80), ("\xe2\x95", 0xE2), ("\xf0\x90\x80", 0xF0)]
 CASES += [("UTF-8 form %r" % text, "beginprogram\ndisplay\nx%s\nenddisplay\nendprogram\n" % text,
-           [(3, "warning", "bytes that are not UTF-8 (0x%02X first): the script looks written "
+           [(3, "warning", "TVR215", "bytes that are not UTF-8 (0x%02X first): the script looks written "
                            "in a DOS code page; run it with --codepage 437 (or 850)" % bad)]
            if bad else [], 0) for text, bad in UTF8]
 
-# Whether the last command that does something ends the run, so no end keyword is needed.
+# Whether the last command a run reaches ends the run, so no end keyword is needed. A label no
+# goto targets brings no run to the lines after an end or a goto.
 CASES += [
-    ("a label after the end is where runs go on", "beginprogram\nendprogram\nlabel:\nfree text\n",
-     [(4, "warning", WARN_END)], 0),
+    ("a label no goto targets after the end", "beginprogram\nendprogram\nlabel:\nfree text\n",
+     [], 0),
     ("exitprogram ends too", "beginprogram\nexitprogram\n\n", [], 0),
     ("free text after a goto", "beginprogram\nstart:\ngoto\nstart:\nfree text\n", [], 0),
-    ("a label after a goto", "beginprogram\nstart:\ngoto\nstart:\nnext:\n",
-     [(5, "warning", WARN_END)], 0),
+    ("a label no goto targets after a goto", "beginprogram\nstart:\ngoto\nstart:\nnext:\n",
+     [], 0),
+    ("a label a goto targets after a goto",
+     "beginprogram\ngoto\nnext:\nendprogram\nnext:\nfree text\n",
+     [(6, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
     ("free text after a display", "beginprogram\ndisplay\nx\nenddisplay\nnot a command\n",
-     [(5, "warning", WARN_END)], 0),
+     [(5, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
     ("a command no run reaches", "beginprogram\nnewscreen\nendprogram\nnewscreen\n", [], 0),
     # A stray endif ends the lines no run reaches, but the command before them still counts.
     ("a stray endif after endprogram", "beginprogram\nendprogram\nendif\n", [], 0),
@@ -257,7 +471,7 @@ LITERALS = [("1", "is less than", "2", True), ("2", "is less than", "1", False),
             ("abc", "does not equal", "abc", False)]
 CASES += [("literals %s %s %s" % (a, cmp, b),
            "beginprogram\nif\nvalue\n%s\n%s\nvalue\n%s\nendprogram\n" % (a, cmp, b),
-           [] if holds else [(2, "error", "ENDIF not found!")], 0 if holds else 1)
+           [] if holds else [(2, "error", "TVR112", "ENDIF not found!")], 0 if holds else 1)
           for a, cmp, b, holds in LITERALS]
 
 # Against a Windows build (TALVERO_TEST_SYSTEM=windows) the terminal's set is the console's
@@ -265,10 +479,11 @@ CASES += [("literals %s %s %s" % (a, cmp, b),
 # terminal gets, is not expected there.
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
 CODE_PAGE_HINT = "the script looks written in a DOS code page"
+POSIX_ONLY_CASES = {"program file without its run bit"}
 
 
 def needs_utf8_terminal(findings):
-    return any(CODE_PAGE_HINT in f[2] for f in findings)
+    return any(CODE_PAGE_HINT in f[-1] for f in findings)
 
 
 def summary(findings):
@@ -289,10 +504,10 @@ def check(talvero, script, args=(), env_extra=None, files=None):
     with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(script)
-        for name, content in (files or {}).items():
+        for name, (content, mode) in (files or {}).items():
             with open(os.path.join(work, name), "w") as f:
                 f.write(content)
-            os.chmod(os.path.join(work, name), 0o755)
+            os.chmod(os.path.join(work, name), mode)
         before = listing(work)
         env = dict(os.environ, LC_ALL="C.UTF-8")
         env.pop("TALVERO_CODEPAGE", None)
@@ -318,9 +533,15 @@ def main():
         if ON_WINDOWS and needs_utf8_terminal(findings):
             print("SKIP %s on Windows: the console there is not UTF-8" % name)
             continue
-        files = {"#tool": "#!/bin/sh\n"} if name == "program file present" else None
+        if ON_WINDOWS and name in POSIX_ONLY_CASES:
+            print("SKIP %s on Windows: Windows files have no run bit" % name)
+            continue
+        files = PROGRAM_FILES.get(name)
         proc, unchanged = check(talvero, encode(script), ["T"], files=files)
-        want = "".join("T.TVR:%d: %s: %s\n" % f for f in findings) + summary(findings) + "\n"
+        want = "".join("T.TVR:%d: %s: %s [%s]\n" % (f[0], f[1], f[3], f[2]) +
+                       "".join("T.TVR:%d: note: %s\n" % (f[0], n) for n in notes_of(f))
+                       for f in findings)
+        want += summary(findings) + "\n"
         got = proc.stdout.decode("latin-1")
         problems = []
         if got != want:
@@ -336,6 +557,7 @@ def main():
             print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
+    failures += check_forms(talvero)
     print("%d failed" % failures)
     return 1 if failures else 0
 
@@ -369,7 +591,7 @@ def check_runs_nothing(talvero):
               b"userinput\nu\nviewvariable\nmissing\n#mark\n0\nif\nvalue\n1\nequals\nvalue\n1\n"
               b"endif\nendprogram\n")
     mark = "#!/bin/sh\ntouch started\n"
-    proc, unchanged = check(talvero, script, ["T", "/keep"], files={"#mark": mark})
+    proc, unchanged = check(talvero, script, ["T", "/keep"], files={"#mark": (mark, 0o755)})
     if proc.stdout == b"0 errors, 0 warnings\n" and proc.returncode == 0 and unchanged:
         return 0
     print("FAIL runs nothing: %r, status %d, unchanged %s" % (proc.stdout, proc.returncode,

@@ -22,7 +22,7 @@ NOT_FOUND = b"File access error.  Check spelling.\n"
 MORE = b"Try 'talvero --help' for more information.\n"
 DELETING = b"\n\nDeleting any .VAR/.RET files...\n"
 MISTYPED = b"beginprogram\nddisplay\nendprogram\n"
-MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display?\n'
+MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display? [TVR207]\n'
 UNENDED = b"beginprogram\ndisplay\nx\n"
 VERSION_LINES = ("talvero %s\n"
                  "Copyright (c) 2026 the talvero authors\n"
@@ -43,8 +43,14 @@ Options (only before NAME):
       --no-clear       never clear the screen (start-up and newscreen)
       --check          report the script's mistakes as FILE:LINE: findings;
                        run nothing; every further NAME is checked too
+      --ignore CODES   with --check: findings of these codes (TVR204,TVR113)
+                       are silenced, and only counted
+      --strict         with --check: warnings count as errors for the status
+      --format json    with --check: one JSON document instead of lines
       --trace          show each command line run, as FILE:LINE: TEXT, on
                        standard error
+      --lsp            serve the Language Server Protocol on standard input
+                       and output, for an editor; runs nothing
       --codepage CP    the script's text is in DOS code page CP (437, 850,
                        ...): shown in the terminal's character set, typed
                        text stored in CP (default: TALVERO_CODEPAGE)
@@ -167,7 +173,7 @@ CASES = [
      b"sub/Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n", b""),
     ("--check of several names: the worst status", ["--check", "mixed", "unended"],
      {"Mixed.tvr": MISTYPED, "unended.TVR": UNENDED}, 1,
-     b"Mixed.tvr" + MISTYPED_FINDING + b"unended.TVR:2: error: ENDDISPLAY command not found!\n"
+     b"Mixed.tvr" + MISTYPED_FINDING + b"unended.TVR:2: error: ENDDISPLAY command not found! [TVR103]\n"
      b"1 error, 1 warning\n", b""),
     ("--check of a name that cannot be found among others", ["--check", "gone", "mixed"],
      {"Mixed.tvr": MISTYPED}, 2, b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n",

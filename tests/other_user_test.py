@@ -25,7 +25,8 @@ CASES = [
     ("own file, only its group may write", ("nobody", 0o464), 1, (b"old\r\n", "nobody", 0o464)),
     ("own file, writable", ("nobody", 0o644), 0, (b"new\r\n", "nobody", 0o644)),
     ("own file, for the owner alone", ("nobody", 0o600), 0, (b"new\r\n", "nobody", 0o600)),
-    ("root's file, anyone may write", ("root", 0o666), 0, (b"new\r\n", "nobody", 0o666)),
+    # Written in place: nobody cannot give a new file root as its owner.
+    ("root's file, anyone may write", ("root", 0o666), 0, (b"new\r\n", "root", 0o666)),
     ("root's file, only root may write", ("root", 0o644), 1, (b"old\r\n", "root", 0o644)),
     ("root's file, read-only", ("root", 0o444), 1, (b"old\r\n", "root", 0o444)),
     ("no file yet", None, 0, (b"new\r\n", "nobody", 0o644)),

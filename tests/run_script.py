@@ -57,11 +57,14 @@ def folder_failures(case, work):
     return failures
 
 
-def run(talvero, script_path):
+def run(talvero, script_path, stack_limit=None):
+    """Failures of the case; stack_limit, when given, is the most stack the run may have."""
     try:
         case = load(script_path)
     except CaseError as e:
         return ["the case cannot be read: %s" % e]
+    if stack_limit is not None:
+        case.stack = min(case.stack or stack_limit, stack_limit)
     with tempfile.TemporaryDirectory(prefix=FOLDER_PREFIX) as work:
         case.lay_out(work)
         result = case.run(talvero, work)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Tests of talvero --trace: exact traces through loops, gotos, long lines and failures, and
-the proof that a trace changes nothing else: every test script run with and without --trace
-gives the same standard output, exit status and files.
+"""Tests of talvero --trace: exact traces through loops, gotos, long lines, failures and scripts
+that a program rewrites or extends, and the proof that a trace changes nothing else: every test
+script run with and without --trace gives the same standard output, exit status and files.
 
 Usage: trace_test.py TALVERO REPOSITORY
 
@@ -45,6 +45,38 @@ CASES = [
 ]
 
 
+# A program that changes the running script: the trace shows the lines the run then takes.
+# (name, script, program #p, expected standard error)
+CHANGED = [
+    ("rewritten in place",
+     "beginprogram\n#p\n0\ndisplay\nhello\nenddisplay\nendprogram\n",
+     "sed 's/^display$/newscreen/' T.TVR > new; cat new > T.TVR; rm new",
+     "T.TVR:2: #p\nT.TVR:4: newscreen\nT.TVR:5: hello\nT.TVR:6: enddisplay\n"
+     "T.TVR:7: endprogram\n"),
+    ("extended", "beginprogram\n#p\n0\n",
+     "printf 'display\\nmore\\nenddisplay\\nendprogram\\n' >> T.TVR",
+     "T.TVR:2: #p\nT.TVR:4: display\nT.TVR:7: endprogram\n"),
+]
+
+
+def check_changed_scripts(talvero):
+    failures = 0
+    for name, script, program, want in CHANGED:
+        with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+            with open(os.path.join(work, "T.TVR"), "w", newline="") as f:
+                f.write(script)
+            with open(os.path.join(work, "#p"), "w") as f:
+                f.write("#!/bin/sh\n" + program + "\n")
+            os.chmod(os.path.join(work, "#p"), 0o755)
+            traced = run(talvero, work, ["T", "/keep"], trace=True)
+        got = traced.stderr.decode("latin-1")
+        if got != want or traced.returncode != 0:
+            failures += 1
+            print("FAIL script %s: status %d\n--- expected\n%s--- got\n%s" % (
+                name, traced.returncode, want, got))
+    return failures
+
+
 def run(talvero, work, argv, trace=False):
     args = [talvero, "--no-clear"] + (["--trace"] if trace else []) + argv
     return subprocess.run(args, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
@@ -62,6 +94,26 @@ def same_without_trace(talvero, path):
             result = case.run(talvero, work, extra)
             results.append((result.stdout, result.status, result.timed_out, left_in(work)))
     return results[0] == results[1]
+
+
+def interleaved(talvero):
+    """Standard output and the trace into one file ("> log 2>&1"): each in its place."""
+    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+        with open(os.path.join(work, "T.TVR"), "w") as f:
+            f.write("beginprogram\ndisplay\none\nenddisplay\ndo\n2\ndisplay\ntwo\n"
+                    "enddisplay\ndoend\nendprogram\n")
+        with open(os.path.join(work, "log"), "wb") as log:
+            subprocess.run([talvero, "--no-clear", "--trace", "T"], cwd=work, stdout=log,
+                           stderr=log, stdin=subprocess.DEVNULL, timeout=60)
+        with open(os.path.join(work, "log"), "rb") as log:
+            got = log.read().decode("latin-1").split("\n")[5:]
+    want = ["T.TVR:2: display", "one", "T.TVR:5: do", "T.TVR:7: display", "two",
+            "T.TVR:10: doend", "T.TVR:6: 2", "T.TVR:7: display", "two", "T.TVR:10: doend",
+            "T.TVR:11: endprogram", ""]
+    if got == want:
+        return 0
+    print("FAIL interleaved:\n--- expected\n%s\n--- got\n%s" % ("\n".join(want), "\n".join(got)))
+    return 1
 
 
 def main():
@@ -85,6 +137,11 @@ def main():
         if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
+    if ON_WINDOWS:
+        print("SKIP scripts changed by a program on Windows: the programs are POSIX shell ones")
+    else:
+        failures += check_changed_scripts(talvero)
+    failures += interleaved(talvero)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
     if ON_WINDOWS:
@@ -93,7 +150,8 @@ def main():
         if not same_without_trace(talvero, path):
             failures += 1
             print("FAIL %s: the run differs with --trace" % path)
-    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + 1, len(scripts), failures))
+    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + 1,
+                                                         len(scripts), failures))
     return 1 if failures else 0
 
 

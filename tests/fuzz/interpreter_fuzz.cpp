@@ -30,13 +30,17 @@
 #include <set>
 #include <string>
 
-#include "diag/checker.h"
+#include "diag/check_report.h"
 #include "driver/interpreter.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Where the sanitizers report, when they are linked in: the real standard error, which a run
 // does not write to.
 extern "C" __attribute__((weak)) void __sanitizer_set_report_fd(void* fd);
+// The sanitizers' symbolizer, when they are linked in: a program of its own, started at the
+// first symbolization and then kept.
+extern "C" __attribute__((weak)) void __sanitizer_symbolize_pc(void* pc, const char* format,
+                                                               char* out, size_t size);
 
 namespace {
 
@@ -68,6 +72,15 @@ void refuse_exec() {
     fuzz_check(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
                    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0,
                "cannot refuse exec: no run may start a program");
+}
+
+// Starts the symbolizer while exec is still allowed: started later (to name a new function
+// libFuzzer found, or the frames of a report), it could not run, and the sanitizer's next write
+// to it would end the process by SIGPIPE, before any report or failing input is written.
+void start_symbolizer() {
+    if (__sanitizer_symbolize_pc == nullptr) return;
+    char where[256];
+    __sanitizer_symbolize_pc(__builtin_return_address(0), "%F", where, sizeof where);
 }
 
 // Leaves the controlling terminal, so that screen clears go nowhere.
@@ -110,6 +123,7 @@ struct Harness {
     Interpreter* interpreter = new Interpreter;  // kept for every run, as the point is
 
     Harness() {
+        start_symbolizer();
         refuse_exec();
         leave_terminal();
         const char* tmp = std::getenv("TMPDIR");

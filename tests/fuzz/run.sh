@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for SECONDS (default 900) in WORKERS
-# processes, both targets at once. New inputs go to WORK/corpus/TARGET, failing ones to
-# WORK/found/TARGET, logs to WORK/TARGET-N.log; the committed seeds are only read.
+# processes, both targets at once. New inputs go to WORK/TARGET/corpus, failing ones to
+# WORK/TARGET/found, logs to WORK/TARGET/fuzz-N.log; the committed seeds are only read. Exits 1
+# when a target found a failing input or did not finish its run.
 # Usage: tests/fuzz/run.sh [SECONDS] [WORKERS] [WORK]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,7 +32,15 @@ run_target() {
 run_target script_reader &
 run_target interpreter -dict="$root/tests/fuzz/keywords.dict" &
 wait
+# The figures of the round; a failing input, or a target that never finished, fails the script.
+status=0
 for target in script_reader interpreter; do
-    echo "$target: $(ls "$work/$target/found" | wc -l) failing inputs"
+    found=$(ls "$work/$target/found" | wc -l)
+    echo "$target: $found failing inputs"
     grep -h "DONE\|stat::number_of_executed_units" "$work/$target"/fuzz-*.log || true
+    if ((found > 0)) || ! grep -qs DONE "$work/$target"/fuzz-*.log; then
+        echo "$target: FAILED, see $work/$target/" >&2
+        status=1
+    fi
 done
+exit $status

@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The language server (talvero --lsp) through a raw JSON-RPC exchange on its standard streams.
+
+Usage: lsp_test.py TALVERO
+
+One session: initialize, open a script, change it, and ask for definition, references,
+hover, completion and document symbols; then shutdown and exit, with status 0. The script
+is never run (a program it names leaves no mark), and positions count UTF-16 units.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+URI = "file:///work/MENU.TVR"
+# Line 2 holds a character outside the BMP: two UTF-16 units.
+SCRIPT = ("beginprogram\n"        # 0
+          "dispaly\n"             # 1
+          "goto \U0001F600\n"     # 2
+          "#mark\n"               # 3
+          "0\n"                   # 4
+          "variable\n"            # 5
+          "Answer\n"              # 6
+          "yes\n"                 # 7
+          "endvariable\n"         # 8
+          "goto\n"                # 9
+          "  End:\n"              # 10: a target, as written
+          "display\n"             # 11
+          "x\n"                   # 12
+          "enddisplay\n"          # 13
+          "end:\n"                # 14: the label both gotos land on
+          "goto\n"                # 15
+          "end:\n"                # 16
+          "endprogram\n")
+GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
+             "after")
+class Server:
+    def __init__(self, talvero, cwd, options=()):
+        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.next_id = 0
+        self.notifications = []
+
+    def send(self, message):
+        body = json.dumps(message).encode()
+        self.proc.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.proc.stdin.flush()
+
+    def receive(self):
+        length = None
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise EOFError("the server closed its output")
+            line = line.strip()
+            if not line:
+                break
+            key, _, value = line.partition(b":")
+            if key.lower() == b"content-length":
+                length = int(value)
+        return json.loads(self.proc.stdout.read(length))
+
+    def request(self, method, params):
+        self.next_id += 1
+        self.send({"jsonrpc": "2.0", "id": self.next_id, "method": method, "params": params})
+        while True:
+            message = self.receive()
+            if message.get("id") == self.next_id:
+                return message
+            self.notifications.append(message)
+
+    def notify(self, method, params):
+        self.send({"jsonrpc": "2.0", "method": method, "params": params})
+
+    def diagnostics(self):
+        while not self.notifications:
+            self.notifications.append(self.receive())
+        message = self.notifications.pop(0)
+        assert message["method"] == "textDocument/publishDiagnostics", message
+        return message["params"]
+
+
+def at(line, character=0):
+    return {"textDocument": {"uri": URI}, "position": {"line": line, "character": character}}
+
+
+def span(line, start, end):
+    return {"start": {"line": line, "character": start}, "end": {"line": line, "character": end}}
+
+
+def code_page(talvero, expect):
+    """With a code page the text is checked in its bytes: 130 characters of "\u00e9" are 130
+    bytes in code page 437, no long line; without one they are 260 bytes of UTF-8."""
+    text = "beginprogram\ndisplay\n" + "\u00e9" * 130 + "\nenddisplay\ngoto caf\u00e9\nendprogram\n"
+    long_line = (span(2, 0, 130), "TVR211")
+    goto = (span(4, 0, 9), "TVR208")
+    for options, want in (([], [long_line, goto]), (["--codepage", "437"], [goto])):
+        with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
+            server = Server(talvero, work, options)
+            server.request("initialize", {"processId": None, "capabilities": {}})
+            server.notify("textDocument/didOpen", {"textDocument": {
+                "uri": URI, "languageId": "talvero", "version": 1, "text": text}})
+            published = server.diagnostics()["diagnostics"]
+            expect("diagnostics %s" % options, [(d["range"], d["code"]) for d in published],
+                   want)
+            expect("message %s" % options, any("caf\u00e9" in d["message"] for d in published),
+                   True)
+            server.request("shutdown", None)
+            server.notify("exit", None)
+            server.proc.stdin.close()
+            server.proc.wait(timeout=10)
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    talvero = os.path.abspath(sys.argv[1])
+    failures = []
+
+    def expect(what, got, want):
+        if got != want:
+            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
+
+    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
+        with open(os.path.join(work, "#mark"), "w") as f:
+            f.write("#!/bin/sh\ntouch ran\n")
+        os.chmod(os.path.join(work, "#mark"), 0o755)
+        server = Server(talvero, work)
+        init = server.request("initialize", {"processId": None, "rootUri": None,
+                                             "capabilities": {}})
+        caps = init["result"]["capabilities"]
+        expect("capabilities", sorted(caps),
+               sorted(["textDocumentSync", "definitionProvider", "referencesProvider",
+                       "hoverProvider", "documentSymbolProvider", "completionProvider"]))
+        server.notify("initialized", {})
+        server.notify("textDocument/didOpen", {"textDocument": {
+            "uri": URI, "languageId": "talvero", "version": 1, "text": SCRIPT}})
+        near_miss = (span(1, 0, 7), 2, "TVR207", '"dispaly" does nothing: did you mean display?')
+        published = server.diagnostics()
+        expect("diagnostics on open", [(d["range"], d["severity"], d["code"], d["message"])
+                                       for d in published["diagnostics"]],
+               [near_miss, (span(2, 0, 7), 2, "TVR208", '"goto \U0001F600" ' + GOTO_TEXT)])
+        changed = SCRIPT.replace("goto\nend:\nendprogram", "goto\nnone:\nendprogram")
+        server.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"text": changed.replace("\U0001F600", "x")}]})
+        published = server.diagnostics()
+        expect("diagnostics on change", [(d["range"], d["severity"], d["code"], d["message"])
+                                         for d in published["diagnostics"]],
+               [near_miss, (span(2, 0, 6), 2, "TVR208", '"goto x" ' + GOTO_TEXT),
+                (span(15, 0, 4), 1, "TVR114", 'LABEL "none:" not found!')])
+        server.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": SCRIPT}]})
+        server.diagnostics()
+        expect("definition", server.request("textDocument/definition", at(10, 3))["result"],
+               {"uri": URI, "range": span(14, 0, 4)})
+        refs = server.request("textDocument/references",
+                              dict(at(14), context={"includeDeclaration": False}))["result"]
+        expect("references", refs, [{"uri": URI, "range": span(10, 2, 6)},
+                                    {"uri": URI, "range": span(16, 0, 4)}])
+        hover = server.request("textDocument/hover", at(5, 2))["result"]
+        expect("hover", hover and hover["contents"]["value"].startswith("variable: "), True)
+        expect("no hover on text", server.request("textDocument/hover", at(7))["result"], None)
+        items = server.request("textDocument/completion", at(13))["result"]
+        labels = {i["label"] for i in (items if isinstance(items, list) else items["items"])}
+        expect("completion", {"display", "endprogram", "end:", "answer"} <= labels, True)
+        symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        expect("symbols", [(s["name"], s["location"]["range"]["start"]["line"])
+                           for s in symbols["result"]], [("end:", 14)])
+        expect("unknown method", "error" in server.request("talvero/unknown", {}), True)
+        expect("shutdown", server.request("shutdown", None).get("result", "absent"), None)
+        server.notify("exit", None)
+        server.proc.stdin.close()
+        expect("exit status", server.proc.wait(timeout=10), 0)
+        expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
+    code_page(talvero, expect)
+    for f in failures:
+        print("FAIL " + f)
+    print("%d failed" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""A rewritten value keeps its owner and group, as far as the writer may give them.
+
+Usage: owner_test.py TALVERO    (exit 77, skipped, unless run as root: it runs talvero as other
+users, alice (uid 61001) and bob (uid 61002), both in the group staff (gid 61500); skipped too
+where those users cannot reach the binary)
+
+- root rewrites alice's value: it stays alice's, in alice's group;
+- a group folder (root:staff 0775): alice rewrites her x.var (alice:staff 0664), which stays
+  in staff, and then bob, of staff, may rewrite it too (written in place, since bob cannot
+  make a file of alice's);
+- a sticky folder (1777): bob may write alice's x.var (0666) but not replace it: it is written
+  in place and stays alice's;
+- a folder alice may not write (alice's, 0555): her writable x.var is written in place.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from report import run_checks
+
+ALICE, BOB, STAFF = 61001, 61002, 61500
+SCRIPT = b"beginprogram\r\nvariable\r\nx\r\nnew value\r\nendvariable\r\nendprogram\r\n"
+
+
+def as_user(uid, gid):
+    def become():
+        os.setgroups([STAFF])
+        os.setgid(gid)
+        os.setuid(uid)
+    return become
+
+
+def folder(parent, owner, group, mode, value_owner, value_group, value_mode):
+    """A folder holding w.TVR and x.var ("old value") with the owners and modes given."""
+    work = tempfile.mkdtemp(dir=parent)
+    with open(os.path.join(work, "w.TVR"), "wb") as f:
+        f.write(SCRIPT)
+    os.chmod(os.path.join(work, "w.TVR"), 0o644)
+    value = os.path.join(work, "x.var")
+    with open(value, "wb") as f:
+        f.write(b"old value\r\n")
+    os.chown(value, value_owner, value_group)
+    os.chmod(value, value_mode)
+    os.chown(work, owner, group)
+    os.chmod(work, mode)
+    return work
+
+
+def rewrite(talvero, work, label, user, owner, group, mode):
+    """Runs w.TVR in work as user (None: root); failures unless x.var is as expected."""
+    become = as_user(*user) if user else None
+    proc = subprocess.run([talvero, "w", "/keep"], cwd=work, capture_output=True,
+                          stdin=subprocess.DEVNULL, preexec_fn=become, timeout=60)
+    failures = []
+    if proc.returncode != 0:
+        failures.append("%s: exit status %d, %r" % (label, proc.returncode, proc.stdout[-60:]))
+    value = os.path.join(work, "x.var")
+    st = os.stat(value)
+    if (st.st_uid, st.st_gid, st.st_mode & 0o7777) != (owner, group, mode):
+        failures.append("%s: x.var is %d:%d %o, expected %d:%d %o" % (
+            label, st.st_uid, st.st_gid, st.st_mode & 0o7777, owner, group, mode))
+    with open(value, "rb") as f:
+        if f.read() != b"new value\r\n":
+            failures.append("%s: x.var does not hold the new value" % label)
+    if [n for n in os.listdir(work) if n.startswith(".")]:
+        failures.append("%s: a temporary file is left" % label)
+    return failures
+
+
+def root_keeps_owner(talvero, parent):
+    work = folder(parent, 0, 0, 0o755, ALICE, ALICE, 0o644)
+    return rewrite(talvero, work, "root", None, ALICE, ALICE, 0o644)
+
+
+def group_folder(talvero, parent):
+    work = folder(parent, 0, STAFF, 0o775, ALICE, STAFF, 0o664)
+    failures = rewrite(talvero, work, "group folder, alice", (ALICE, ALICE), ALICE, STAFF, 0o664)
+    return failures or rewrite(talvero, work, "group folder, bob", (BOB, BOB), ALICE, STAFF, 0o664)
+
+
+def sticky_folder(talvero, parent):
+    work = folder(parent, 0, 0, 0o1777, ALICE, ALICE, 0o666)
+    return rewrite(talvero, work, "sticky folder, bob", (BOB, BOB), ALICE, ALICE, 0o666)
+
+
+def unwritable_folder(talvero, parent):
+    work = folder(parent, ALICE, ALICE, 0o555, ALICE, ALICE, 0o644)
+    return rewrite(talvero, work, "unwritable folder, alice", (ALICE, ALICE), ALICE, ALICE,
+                   0o644)
+
+
+def main():
+    talvero = os.path.abspath(sys.argv[1])
+    if os.geteuid() != 0:
+        print("SKIP: needs root, to run talvero as other users")
+        return 77
+    try:
+        subprocess.run([talvero, "--version"], capture_output=True,
+                       preexec_fn=as_user(ALICE, ALICE), timeout=60, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        print("SKIP: another user cannot run %s (a folder on its path is closed to others)"
+              % talvero)
+        return 77
+    with tempfile.TemporaryDirectory(prefix="talvero-owner-") as parent:
+        os.chmod(parent, 0o755)
+        return run_checks([root_keeps_owner, group_folder, sticky_folder, unwritable_folder],
+                          talvero, parent)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
