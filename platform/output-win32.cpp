@@ -47,65 +47,24 @@ void StandardOutput::write_wide(std::wstring_view text) {
     }
 }
 
+static StandardOutput& standard_output() { return platform_state().output; }
+
+OutputBuffer& output_buffer() { return standard_output(); }
+
+bool output_interactive() { return standard_output().is_console(); }
+
 // Bytes of the run's text: the console is given their characters, a file or a pipe the
 // console's set.
-void StandardOutput::write_shown(const char* data, size_t size) {
+void output_send(const char* data, size_t size) {
+    StandardOutput& out = standard_output();
     if (size == 0) return;
-    if (is_console()) return write_wide(codepage_to_wide({data, size}));
+    if (out.is_console()) return out.write_wide(codepage_to_wide({data, size}));
     std::string_view shown = codepage_to_terminal({data, size});
-    write_bytes(shown.data(), shown.size());
-}
-
-void StandardOutput::flush() {
-    write_shown(buffer, used);
-    used = 0;
+    out.write_bytes(shown.data(), shown.size());
 }
 
 // Windows has no SIGPIPE: a reader gone at the early write is a failed write when met.
-void StandardOutput::meet_early_error() {
-    plain_used = 0;
-    if (early_error == 0) return;
-    if (error == 0) error = early_error;
-    early_error = 0;
-}
-
-bool StandardOutput::take(size_t size) {
-    if (plain_used + size > sizeof buffer) meet_early_error();
-    plain_used += size;
-    return error == 0 && early_error == 0;
-}
-
-static StandardOutput& standard_output() { return platform_state().output; }
-
-void output_write(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (!out.take(text.size())) return;
-    if (out.used + text.size() > sizeof out.buffer) {
-        out.flush();
-        if (text.size() > sizeof out.buffer) {
-            out.write_shown(text.data(), text.size());
-            return;
-        }
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.used += text.size();
-    if (out.is_console()) out.flush();
-}
-
-void output_line(std::string_view text) {
-    StandardOutput& out = standard_output();
-    if (!out.take(text.size() + 1)) return;
-    if (out.used + text.size() + 1 > sizeof out.buffer) out.flush();
-    if (text.size() + 1 > sizeof out.buffer) {
-        out.write_shown(text.data(), text.size());
-        out.write_shown("\n", 1);
-        return;
-    }
-    std::memcpy(out.buffer + out.used, text.data(), text.size());
-    out.buffer[out.used + text.size()] = '\n';
-    out.used += text.size() + 1;
-    if (out.is_console()) out.flush();
-}
+void output_meet_failure(int) {}
 
 // The name typed is UTF-8: the console gets its characters, a file or a pipe the console's set.
 // Those bytes go through the buffer as the run's text does where the script's code page is
@@ -114,8 +73,9 @@ void output_write_as_typed(std::string_view text) {
     StandardOutput& out = standard_output();
     const std::wstring wide = widen_utf8(text);
     if (out.is_console()) {
-        if (!out.take(text.size())) return;
-        out.flush();
+        if (!output_take(text.size())) return;
+        output_send(out.buffer, out.used);
+        out.used = 0;
         return out.write_wide(wide);
     }
     const UINT page = console_code_page();
@@ -124,24 +84,16 @@ void output_write_as_typed(std::string_view text) {
     std::string shown(static_cast<size_t>(n > 0 ? n : 0), '\0');
     WideCharToMultiByte(page, 0, wide.data(), size, shown.data(), n, nullptr, nullptr);
     if (!codepage_converts()) return output_write(shown);
-    if (!out.take(shown.size())) return;
-    out.flush();
+    if (!output_take(shown.size())) return;
+    output_send(out.buffer, out.used);
+    out.used = 0;
     out.write_bytes(shown.data(), shown.size());
-}
-
-bool output_flush() {
-    StandardOutput& out = standard_output();
-    out.flush();
-    out.meet_early_error();
-    return out.error == 0;
 }
 
 void output_flush_early() {
     StandardOutput& out = standard_output();
     if (out.error != 0 || out.early_error != 0 || out.used == 0) return;
-    out.write_shown(out.buffer, out.used);
+    output_send(out.buffer, out.used);
     out.used = 0;
     std::swap(out.error, out.early_error);  // met where a plain run meets it
 }
-
-int output_error() { return standard_output().error; }

@@ -7,29 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_sink.h"
 #include "platform/platform.h"
 
 // Standard output: one buffer, for the console or a file or pipe (output-win32.cpp).
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
+struct StandardOutput : OutputBuffer {
     int console = -1;  // -1 until first asked
-    // After an early flush: what a run without early flushes would hold now, and a failure
-    // of the early flush that such a run has not met yet. Until it meets it, writes are
-    // dropped as that run's buffer would be lost.
-    size_t plain_used = 0;
-    int early_error = 0;
 
     bool is_console();
     void fail();
     void write_bytes(const char* data, size_t size);
     void write_wide(std::wstring_view text);
-    void write_shown(const char* data, size_t size);
-    void flush();
-    void meet_early_error();
-    // Counts a write as a plain run buffers it; false when it is to be dropped.
-    bool take(size_t size);
 };
 
 enum class InputKind { unknown, console, file, other };
