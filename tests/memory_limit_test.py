@@ -10,7 +10,8 @@ steps of 256 KiB. Each run must end in one of three ways: as without a limit (st
 whole output, every value); with "talvero: out of memory" on standard error, status 1, the
 output shown so far and nothing after the message, each value whole or absent; or, at the
 lowest limits, without starting at all (the loader cannot map the C library or its thread
-data, status 127). No run may be ended by a signal, and no temporary file may be left. Before
+data, status 127, or the loader itself is ended by a signal, which --version under the same
+limit shows too). No run that starts may be ended by a signal, and no temporary file may be left. Before
 the mend every limit that let the run start but left no room for the listing aborted it
 (std::bad_alloc, SIGABRT).
 """
@@ -42,6 +43,17 @@ def run(talvero, work, kind, limit):
 
     return subprocess.run([talvero, "m", "/keep"], cwd=work, capture_output=True,
                           stdin=subprocess.DEVNULL, preexec_fn=limits, timeout=120)
+
+
+def starts(talvero, work, kind, limit):
+    """Whether talvero gets as far as its own code under the limit: --version, which writes
+    one short text and touches no file, shows its first line."""
+    def limits():
+        resource.setrlimit(kind, (limit, limit))
+
+    proc = subprocess.run([talvero, "--version"], cwd=work, capture_output=True,
+                          stdin=subprocess.DEVNULL, preexec_fn=limits, timeout=120)
+    return proc.stdout.startswith(b"talvero ")
 
 
 def clean(work):
@@ -94,6 +106,8 @@ def main():
                 (resource.RLIMIT_AS, "RLIMIT_AS", 2048, 12288, 256)):
             for kib in range(low, high + 1, step):
                 proc = run(talvero, work, kind, kib << 10)
+                if proc.returncode < 0 and not starts(talvero, work, kind, kib << 10):
+                    proc = subprocess.CompletedProcess(proc.args, 127, b"", b"")  # never started
                 failures += check(work, "%s %d KiB" % (name, kib), proc, whole)
                 clean(work)
                 runs += 1
