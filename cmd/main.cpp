@@ -7,6 +7,7 @@
 #include "cmd/options.h"
 #include "diag/check_report.h"
 #include "driver/interpreter.h"
+#include "platform/arguments.h"
 #include "lsp/server.h"
 #include "platform/output.h"
 #include "platform/platform.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
             return out_of_memory();
     }
     try {
-        return run_command_line(argc, argv);
+        return run_command_line(argc, command_line_arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }

@@ -91,7 +91,9 @@ inline constexpr Enclosed value_unreadable = {"ERROR READING VARIABLE FILE \"", 
 
 // What the run shows besides its messages.
 namespace shown {
-inline constexpr std::string_view banner = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\n";
+// The banner: the product, the platform's edition notice (platform/edition.h), an empty line.
+inline constexpr std::string_view product = "T.A.L.V.E.R.O.  ";
+inline constexpr std::string_view after_banner = "\n\n";
 inline constexpr std::string_view interpreting = "Interpreting ";
 inline constexpr std::string_view after_name = "...\n\n\n";
 inline constexpr std::string_view deleting = "\n\nDeleting any .VAR/.RET files...\n";

@@ -146,7 +146,7 @@ void ScriptReader::read_line_in_hand(LineBuffer& buf) {
         while (p < stop && n < line_limit) {
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
             const char* run_end = cr != nullptr ? cr : stop;
-            long take = std::min<long>(run_end - p, line_limit - n);
+            ptrdiff_t take = std::min<ptrdiff_t>(run_end - p, line_limit - n);
             std::memcpy(buf.text + n, p, static_cast<size_t>(take));
             n += static_cast<int>(take);
             p += take;

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -504,7 +505,7 @@ void Checker::check_goto(const WalkRead& r) {
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (find_case_path(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());

@@ -13,6 +13,7 @@
 #include "flow/text_commands.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/edition.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/output.h"
@@ -25,7 +26,9 @@ Next Interpreter::start_up() {
     if (!run_.options.no_clear) console_clear();
     ScriptFile file = locate_script(run_.options.script_arg);
     script_name_ = file.shown;
-    output_write(shown::banner);
+    output_write(shown::product);
+    output_write(edition_notice);
+    output_write(shown::after_banner);
     output_write(shown::interpreting);
     output_write_as_typed(script_name_);
     output_write(shown::after_name);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/dos_text.h"
@@ -510,18 +511,68 @@ static std::string lowered(const std::string& name) {
     return key;
 }
 
+// The listing on POSIX: the names as read, kept current from inotify's notices.
+struct DirectoryListing::State {
+    bool find(const std::string& name, std::string& found);
+    void take_leftovers(const std::string& file_name, std::vector<std::string>& temps);
+    void forget();
+    bool scan_instead();
+    // Loads the listing and, with apply_notices, applies the changes noticed since; false
+    // when look-ups must scan instead.
+    bool kept_current(bool apply_notices = true);
+    void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
+    bool current();
+    void load();
+    void add(const std::string& name);
+    void remove(const std::string& name);
+
+    static constexpr size_t event_buffer_size = 1 << 16;
+
+    int notices_ = -1;
+    bool loaded_ = false;
+    bool unwatched_ = false;  // no notices to be had: scan every time
+    int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
+    bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
+    std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
+    std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
+    std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
+};
+
+DirectoryListing::DirectoryListing() = default;
+
+DirectoryListing::~DirectoryListing() { forget(); }
+
+// Made at the first look-up, so a run that looks nothing up takes no memory for it.
+DirectoryListing::State& DirectoryListing::state() {
+    if (!state_) state_ = std::make_unique<State>();
+    return *state_;
+}
+
+bool DirectoryListing::find(const std::string& name, std::string& found) {
+    return state().find(name, found);
+}
+
+void DirectoryListing::take_leftovers(const std::string& file_name,
+                                      std::vector<std::string>& temps) {
+    state().take_leftovers(file_name, temps);
+}
+
+void DirectoryListing::forget() {
+    if (state_) state_->forget();
+}
+
 // Setting up a watch and closing it again costs more than a few scans (closing waits for the
 // kernel), so a run scans for its first look-ups and keeps a listing only once it makes many.
 constexpr int scans_before_listing = 16;
 
-bool DirectoryListing::scan_instead() {
+bool DirectoryListing::State::scan_instead() {
     if (scanning_) return true;
     if (loaded_ || scans_ >= scans_before_listing) return false;
     ++scans_;
     return true;
 }
 
-bool DirectoryListing::find(const std::string& name, std::string& found) {
+bool DirectoryListing::State::find(const std::string& name, std::string& found) {
     if (scan_instead() || !kept_current()) return scan_for("", name, found);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
@@ -531,8 +582,8 @@ bool DirectoryListing::find(const std::string& name, std::string& found) {
     return true;
 }
 
-void DirectoryListing::take_leftovers(const std::string& file_name,
-                                      std::vector<std::string>& temps) {
+void DirectoryListing::State::take_leftovers(const std::string& file_name,
+                                             std::vector<std::string>& temps) {
     if (scan_instead() || !kept_current(false)) {
         scan_leftovers(file_name, temps);
         return;
@@ -543,7 +594,7 @@ void DirectoryListing::take_leftovers(const std::string& file_name,
     leftovers_.erase(it);
 }
 
-void DirectoryListing::forget() {
+void DirectoryListing::State::forget() {
     if (notices_ >= 0) ::close(notices_);
     notices_ = -1;
     loaded_ = false;
@@ -557,7 +608,7 @@ void DirectoryListing::forget() {
 
 // The listing takes memory as the directory grows; where there is not enough of it, the run
 // looks up names as it would without notices, by scanning.
-bool DirectoryListing::kept_current(bool apply_notices) {
+bool DirectoryListing::State::kept_current(bool apply_notices) {
     try {
         if (!loaded_) load();
         return !apply_notices || current();
@@ -570,7 +621,7 @@ bool DirectoryListing::kept_current(bool apply_notices) {
 
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
-void DirectoryListing::load() {
+void DirectoryListing::State::load() {
     const int scans = scans_;
     forget();
     scans_ = scans;
@@ -593,7 +644,7 @@ void DirectoryListing::load() {
 }
 
 // Applies the changes noticed since the last look-up; false when the listing cannot be kept.
-bool DirectoryListing::current() {
+bool DirectoryListing::State::current() {
     if (unwatched_) return false;
     char* const buffer = events_.get();  // new[] aligns it for any inotify_event
     constexpr size_t largest = sizeof(struct inotify_event) + NAME_MAX + 1;
@@ -616,8 +667,8 @@ bool DirectoryListing::current() {
     }
 }
 
-void DirectoryListing::scan_leftovers(const std::string& file_name,
-                                      std::vector<std::string>& temps) {
+void DirectoryListing::State::scan_leftovers(const std::string& file_name,
+                                             std::vector<std::string>& temps) {
     DIR* d = ::opendir(".");
     if (d == nullptr) return;
     std::string target;
@@ -627,7 +678,7 @@ void DirectoryListing::scan_leftovers(const std::string& file_name,
     ::closedir(d);
 }
 
-void DirectoryListing::add(const std::string& name) {
+void DirectoryListing::State::add(const std::string& name) {
     std::string target;
     if (writer_of(name, target) > 0) {
         leftovers_[target].push_back(name);
@@ -640,7 +691,7 @@ void DirectoryListing::add(const std::string& name) {
     same.push_back(name);
 }
 
-void DirectoryListing::remove(const std::string& name) {
+void DirectoryListing::State::remove(const std::string& name) {
     std::string target;
     bool temp = writer_of(name, target) > 0;
     auto& map = temp ? leftovers_ : names_;

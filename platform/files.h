@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // Opens a regular file for reading; -1 when it cannot be opened or is no regular file. Never
@@ -87,8 +86,8 @@ void file_discard(int handle, const std::string& temp);
 // those that nobody holds a lock on, and whose process id names no living process here.
 void file_remove_dead_leftovers(std::vector<std::string>& temps);
 
-// Sets the signal handlers that remove a temporary file being written (above); signals the
-// process was started with ignored stay ignored.
+// Sets up the removal of a temporary file being written (above) when the process is
+// interrupted; interruptions the process was started to ignore stay ignored.
 void file_start_up();
 
 // Finds a file as DOS would: the path exactly, else a name of the same directory that
@@ -108,7 +107,9 @@ bool find_script_file(const std::string& typed, std::string& found);
 bool is_regular_file(const std::string& path);
 
 // Deletes every regular file of the current directory whose name ends in ext, letter case
-// ignored; what cannot be deleted stays, without a word.
+// ignored, matched by its long name only. What cannot be deleted stays: without a word on
+// POSIX, where only the directory's rights could keep it; on Windows, where another program
+// holding it open keeps it, with a line on standard error naming it.
 void delete_files_with_extension(const char* ext);
 
 // The names of the current directory for case-insensitive look-ups: read once, then kept
@@ -117,10 +118,10 @@ void delete_files_with_extension(const char* ext);
 // system), every look-up scans, as find_case_variant does.
 class DirectoryListing {
   public:
-    DirectoryListing() = default;
+    DirectoryListing();
     DirectoryListing(const DirectoryListing&) = delete;
     DirectoryListing& operator=(const DirectoryListing&) = delete;
-    ~DirectoryListing() { forget(); }
+    ~DirectoryListing();
 
     // A name of the directory that matches name with letter case ignored, the first one in
     // directory order when there are several.
@@ -131,26 +132,10 @@ class DirectoryListing {
     void forget();
 
   private:
-    bool scan_instead();
-    // Loads the listing and, with apply_notices, applies the changes noticed since; false
-    // when look-ups must scan instead.
-    bool kept_current(bool apply_notices = true);
-    void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
-    bool current();
-    void load();
-    void add(const std::string& name);
-    void remove(const std::string& name);
+    struct State;  // each platform's own: the names, the leftovers and its notices of changes
+    State& state();
 
-    static constexpr size_t event_buffer_size = 1 << 16;
-
-    int notices_ = -1;
-    bool loaded_ = false;
-    bool unwatched_ = false;  // no notices to be had: scan every time
-    int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
-    bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
-    std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
-    std::unordered_map<std::string, std::vector<std::string>> leftovers_;  // by value file
-    std::unique_ptr<char[]> events_;  // where the notices are read, once there is a watch
+    std::unique_ptr<State> state_;
 };
 // Whether the file at path may be started as a program (its run bit, for this user).
 bool file_runnable(const std::string& path);

@@ -4,11 +4,9 @@
 
 #include "platform/codepage.h"
 #include "platform/dos_text.h"
-#include "platform/keyboard.h"
-#include "platform/output.h"
+#include "platform/keyboard_input.h"
 #include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
-
 
 // Standard input is shared with the programs the run starts later, so a read leaves the
 // offset just after the last byte it used: a pipe or a terminal cannot take bytes back and
@@ -77,26 +75,6 @@ int next_typed(KeyboardInput& input) {
 
 }  // namespace
 
-void keyboard_read_line(char* line, size_t size) {
-    output_flush();
-    KeyboardInput& input = keyboard_input();
-    size_t n = 0;
-    while (n + 1 < size) {
-        int c = next_typed(input);
-        if (c < 0 || c == '\n') break;
-        if (c != '\r') line[n++] = static_cast<char>(c);
-    }
-    line[n] = '\0';
-    input.finish();
-}
+int keyboard_next_typed() { return next_typed(keyboard_input()); }
 
-bool keyboard_read_char(char& ch) {
-    output_flush();
-    KeyboardInput& input = keyboard_input();
-    int c = next_typed(input);
-    while (c == '\r') c = next_typed(input);
-    input.finish();
-    if (c < 0) return false;
-    ch = static_cast<char>(c);
-    return true;
-}
+void keyboard_finish() { keyboard_input().finish(); }

@@ -8,29 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_sink.h"
 #include "platform/platform.h"
 
 struct term;  // the terminfo description of a terminal
 
 // Standard output: one buffer over file descriptor 1 (output-posix.cpp).
-struct StandardOutput {
-    char buffer[1 << 16];
-    size_t used = 0;
-    int error = 0;
+struct StandardOutput : OutputBuffer {
     int terminal = -1;  // -1 until first asked
-    // After an early flush: what a run without early flushes would hold now, and a failure
-    // of the early flush that such a run has not met yet. Until it meets it, writes are
-    // dropped as that run's buffer would be lost.
-    size_t plain_used = 0;
-    int early_error = 0;
 
     bool is_terminal();
     void write_all(const char* data, size_t size);
-    void write_shown(const char* data, size_t size);
-    void flush();
-    void meet_early_error();
-    // Counts a write as a plain run buffers it; false when it is to be dropped.
-    bool take(size_t size);
 };
 
 // Standard input, shared with the programs the run starts later (keyboard-posix.cpp).

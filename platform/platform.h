@@ -2,8 +2,10 @@
 // one entry into the system (a run, a check, the help or version text), made fresh by each.
 #pragma once
 
-// Each platform's own state, defined only where its bodies are.
+// Each platform's own state, defined only where its bodies are, which make and destroy it.
 struct PlatformState;
+PlatformState* make_platform_state();
+void destroy_platform_state(PlatformState* state);
 
 // Making one gives the process's platform as a fresh process finds it: no output pending or
 // failed, nothing known of standard input, the terminal, the code page or the umask. Until it

@@ -59,8 +59,9 @@ void wait_for(pid_t pid, ProcessEnd& end) {
     }
     if (WIFEXITED(status)) end.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) {
-        end.signal = WTERMSIG(status);
-        end.status = 128 + end.signal;
+        end.abnormal = true;
+        end.cause = static_cast<unsigned>(WTERMSIG(status));
+        end.status = 128 + WTERMSIG(status);
     }
 }
 
@@ -112,13 +113,17 @@ StartUp process_start_up() {
     return StartUp::ready;
 }
 
+bool process_find(const char* path, std::string& program, bool* unknown) {
+    return find_case_path(path, program, unknown);
+}
+
 // vfork, as shells start programs: the child borrows the interpreter's memory until its exec,
 // so a start costs no copy of the address space and none of the signal resets that a
 // general-purpose spawn makes for every signal.
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
-    if (!find_case_path(path, program)) return end;
+    if (!process_find(path, program)) return end;
 
     output_flush();  // what the script showed comes before what the program shows
     sigset_t all;
@@ -137,7 +142,8 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     return end;
 }
 
-const char* process_signal_name(int signal, char (&buffer)[32]) {
+// The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.
+static const char* signal_name(int signal, char (&buffer)[32]) {
     if (const char* abbreviation = sigabbrev_np(signal)) {
         std::snprintf(buffer, sizeof buffer, "SIG%s", abbreviation);
     } else if (signal == SIGRTMIN) {
@@ -147,5 +153,13 @@ const char* process_signal_name(int signal, char (&buffer)[32]) {
     } else {
         std::snprintf(buffer, sizeof buffer, "SIG%d", signal);
     }
+    return buffer;
+}
+
+const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]) {
+    char name[32];
+    const int signal = static_cast<int>(end.cause);
+    std::snprintf(buffer, sizeof buffer, "was killed by signal %d (%s)", signal,
+                  signal_name(signal, name));
     return buffer;
 }

@@ -1,32 +1,44 @@
 // Process start: run a program file with an argument list and wait for it.
 #pragma once
 
+#include <string>
+
 // The first step of the process, before anything is opened: each of standard input, output
-// and error that is closed is filled, so no file the run opens can take its place: with
-// /dev/null, or where that cannot be opened with the read end of a pipe whose write end is
-// closed (a read gives the end of the input, a write fails with EBADF). Some memory is set
+// and error that is closed is filled, so no file the run opens can take its place: with the
+// system's empty device (/dev/null, NUL), or on POSIX where that cannot be opened with the
+// read end of a pipe whose write end is closed (a read gives the end of the input, a write
+// fails with EBADF). Some memory is set
 // aside, given back when an allocation fails so that std::bad_alloc can reach main and be
-// reported. A write past the file-size limit fails instead of ending the process (SIGXFSZ
-// ignored), and a value file being written is removed when SIGINT, SIGTERM or SIGHUP ends
-// it. Anything but ready: the process must not run.
+// reported. A write past a file-size limit fails instead of ending the process (SIGXFSZ
+// ignored), and a value file being written is removed when an interruption (SIGINT, SIGTERM,
+// SIGHUP; Ctrl-C in a console) ends it. Anything but ready: the process must not run.
 enum class StartUp { ready, no_descriptors, no_memory };
 StartUp process_start_up();
 
 // How a started program ended.
 struct ProcessEnd {
     bool started = false;
-    int status = 0;  // its exit status, or 128 + the signal that ended it
-    int signal = 0;  // the signal that ended it; 0 when it exited
+    int status = 0;         // its exit status; after an abnormal end, the shell's value for it
+    bool abnormal = false;  // ended by a signal or an exception instead of exiting
+    unsigned cause = 0;     // that signal's number or that exception's code
 };
+
+// The program file that process_run would start for path; false when there is none. With
+// unknown given, it is set when the look-up could not be made (no descriptor or memory left).
+bool process_find(const char* path, std::string& program, bool* unknown = nullptr);
 
 // Starts the program file at path, never through a shell and never along the program search
 // path: the path exactly as given, relative to the current directory unless it holds a
-// directory part, else with each of its components matched with letter case ignored. argv
-// is the program's argument vector, its name first, ended by a null pointer. The program
+// directory part, else with each of its components matched with letter case ignored (on
+// Windows: the path, then with the program extensions .COM, .EXE, .BAT and .CMD). argv is
+// the program's argument vector, its name first, ended by a null pointer. The program
 // inherits standard input, output and error, the environment and the current directory;
 // standard output is flushed before it starts. Waits for it to end. Not started when there
-// is no such file, it is not executable, or it is not a format the system can run.
+// is no such file, it is not executable, or it is not a format the system can run. A batch
+// file, which Windows runs through its command interpreter, is not started with a parameter
+// that interpreter would not take as plain text; standard error says which character.
 ProcessEnd process_run(const char* path, const char* const* argv);
 
-// The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.
-const char* process_signal_name(int signal, char (&buffer)[32]);
+// An abnormal end told after the program's name, as the system's shells tell it:
+// "was killed by signal 9 (SIGKILL)", "ended abnormally (0xC0000005)".
+const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]);

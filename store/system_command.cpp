@@ -55,11 +55,11 @@ bool take_parameters(RunState& run, VariableStore& values, int count, ParameterT
     return true;
 }
 
-// A program ended by a signal is told of on standard error, as shells do; the run goes on.
-void report_signal(const char* program, int signal) {
-    char name[32];
-    std::fprintf(stderr, "talvero: %s was killed by signal %d (%s)\n", program, signal,
-                 process_signal_name(signal, name));
+// A program ended by a signal or an exception is told of on standard error, as shells do; the
+// run goes on.
+void report_abnormal_end(const char* program, const ProcessEnd& end) {
+    char how[64];
+    std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
 }  // namespace
@@ -79,6 +79,6 @@ Next run_system_command(RunState& run, VariableStore& values) {
     if (!output_flush()) return Next::output_failed;  // a failed run starts nothing
     ProcessEnd end = process_run(run.cmd_line.text, argv);
     if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
-    if (end.signal != 0) report_signal(run.cmd_line.text, end.signal);
+    if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;
 }

@@ -35,10 +35,22 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
   expect-mode: NAME = OCTAL  a file left behind with exactly these permission bits
   expect-dir: NAMES       exactly these names left in the run directory (sorted, blank-separated)
   no-header:              do not check the five start-up lines
+  windows-program: NAME = TEXT   (esc) on Windows, a program file (a .bat or .cmd) written
+                          before the run in place of every "program:" file
+  windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
+                          as NAME, also in place of every "program:" file
+  windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
+skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
+resource limit, a symbolic link, a device or a closed pipe as standard output (SIGPIPE),
+permission bits, or a locale. What a Windows program writes to standard output ends its lines
+with CR LF, as cmd's echo does; in such a case CR LF counts as LF.
 """
 import os
 import re
 import resource
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -50,6 +62,13 @@ SCRIPT_TEXT_KEYS = ("check",)
 
 # The prefix of every run folder, which a test program may show with its name masked.
 FOLDER_PREFIX = "talvero-script-"
+
+ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+# Keys that only POSIX can set up, and the environment variables of a POSIX locale, which on
+# Windows is the console's code page.
+POSIX_ONLY_KEYS = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to", "stdout-kind",
+                   "expect-mode")
+POSIX_LOCALE = ("LC_ALL", "LC_CTYPE", "LANG")
 
 
 class CaseError(Exception):
@@ -109,6 +128,9 @@ class Case:
         self.expect_files, self.expect_no_files, self.expect_modes = [], [], []
         self.expect_dir = None
         self.header = True
+        self.windows_files, self.windows_copies = [], []
+        self.windows_skip = None
+        self.posix_only = []  # what the case sets up that only POSIX has
 
     @property
     def first_argument(self):
@@ -123,6 +145,10 @@ class Case:
 
     def take(self, key, value):
         """One directive; False when key is none."""
+        if key in POSIX_ONLY_KEYS:
+            self.posix_only.append(key)
+        if key == "env" and value.partition("=")[0] in POSIX_LOCALE:
+            self.posix_only.append("env: " + value.partition("=")[0])
         if key == "expect":
             self.expect += value.encode("latin-1") + b"\n"
         elif key == "expect-raw":
@@ -164,9 +190,40 @@ class Case:
             self.expect_files.append((name, unescape(text)))
         elif key == "expect-dir":
             self.expect_dir = sorted(value.split())
+        elif key == "windows-program":
+            name, text = name_and_text(value)
+            self.windows_files.append((name, unescape(text)))
+        elif key == "windows-copy":
+            self.windows_copies.append(name_and_text(value))
+        elif key == "windows-skip":
+            self.windows_skip = value
         else:
             return False
         return True
+
+    @property
+    def has_windows_programs(self):
+        return bool(self.windows_files or self.windows_copies)
+
+    def windows_skip_reason(self):
+        """Why the case cannot run against a Windows build; None when it can."""
+        if self.windows_skip:
+            return self.windows_skip
+        if self.posix_only:
+            return "%s: sets up what only POSIX has" % ", ".join(sorted(set(self.posix_only)))
+        programs = [name for name, _, runnable in self.files if runnable]
+        if programs and not self.has_windows_programs:
+            return "%s: a POSIX program with no Windows twin" % ", ".join(programs)
+        return None
+
+    def lay_out_windows_programs(self, work):
+        """The Windows programs of the case in place of its POSIX ones."""
+        for name, text in self.windows_files:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(text)
+        for name, program in self.windows_copies:
+            shutil.copyfile(os.path.join(os.environ["TALVERO_TEST_PROGRAMS"], program + ".exe"),
+                            os.path.join(work, name))
 
     def lay_out(self, work):
         """The run folder as the case describes it: the script, directories, links, files,
@@ -178,11 +235,15 @@ class Case:
         for name, target in self.links:
             os.symlink(target, os.path.join(work, name))
         for name, text, runnable in self.files:
+            if runnable and ON_WINDOWS:
+                continue
             path = os.path.join(work, name)
             with open(path, "wb") as f:
                 f.write(text)
             if runnable:
                 os.chmod(path, 0o755)
+        if ON_WINDOWS:
+            self.lay_out_windows_programs(work)
         for name in self.fifos:
             os.mkfifo(os.path.join(work, name))
         for name, mode in self.modes:
@@ -227,7 +288,10 @@ class Case:
                 _, err = proc.communicate()
                 return Result(proc.returncode, None, err, timed_out=True)
             out_file.seek(0)
-            return Result(proc.returncode, out_file.read() if self.stdout_checked else None, err)
+            out = out_file.read() if self.stdout_checked else None
+            if out is not None and ON_WINDOWS and self.has_windows_programs:
+                out = out.replace(b"\r\n", b"\n")
+            return Result(proc.returncode, out, err)
 
     def standard_output(self, out_file):
         """The run's standard output, closed in this process once the run has it."""

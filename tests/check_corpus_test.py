@@ -5,6 +5,9 @@ other way round: every test script in which the checker finds an error fails whe
 at that error's line or before it, as its trace shows.
 
 Usage: check_corpus_test.py TALVERO REPOSITORY
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
+are left out, as run_script.py skips them.
 """
 import glob
 import os
@@ -14,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WINDOWS, load  # noqa: E402
 
 
 def traced_failure(talvero, work, case):
@@ -33,7 +36,7 @@ def scripts(repo, wanted=0):
     for path in sorted(glob.glob(os.path.join(repo, "tests", "scripts", "**", "*.TVR"),
                                  recursive=True)):
         case = load(path)
-        if case.status == wanted:
+        if case.status == wanted and not (ON_WINDOWS and case.windows_skip_reason()):
             yield path, case
 
 

@@ -346,7 +346,10 @@ def check_json(talvero):
     script = b"beginprogram\ngoto caf\x82\ndo\n"
     hint = ("T.TVR", 2, "warning", "TVR215", "bytes that are not UTF-8 (0x82 first): the script "
             "looks written in a DOS code page; run it with --codepage 437 (or 850)", [])
-    for options, text, first in (([], "caf\ufffd", [hint]), (["--codepage", "437"], "caf\u00e9", [])):
+    # The hint needs a UTF-8 terminal, which the Windows console is not.
+    no_page_hint = [] if ON_WINDOWS else [hint]
+    for options, text, first in (([], "caf\ufffd", no_page_hint),
+                                 (["--codepage", "437"], "caf\u00e9", [])):
         proc, _ = check(talvero, script, ["--format=json"] + options + ["T"])
         try:
             document = json.loads(proc.stdout.decode("utf-8"))
@@ -471,6 +474,17 @@ CASES += [("literals %s %s %s" % (a, cmp, b),
            [] if holds else [(2, "error", "TVR112", "ENDIF not found!")], 0 if holds else 1)
           for a, cmp, b, holds in LITERALS]
 
+# Against a Windows build (TALVERO_TEST_SYSTEM=windows) the terminal's set is the console's
+# code page, not the UTF-8 locale these cases set: the code-page hint, which only a UTF-8
+# terminal gets, is not expected there.
+ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+CODE_PAGE_HINT = "the script looks written in a DOS code page"
+POSIX_ONLY_CASES = {"program file without its run bit"}
+
+
+def needs_utf8_terminal(findings):
+    return any(CODE_PAGE_HINT in f[-1] for f in findings)
+
 
 def summary(findings):
     e = sum(1 for f in findings if f[1] == "error")
@@ -516,6 +530,12 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     failures = 0
     for name, script, findings, status in CASES:
+        if ON_WINDOWS and needs_utf8_terminal(findings):
+            print("SKIP %s on Windows: the console there is not UTF-8" % name)
+            continue
+        if ON_WINDOWS and name in POSIX_ONLY_CASES:
+            print("SKIP %s on Windows: Windows files have no run bit" % name)
+            continue
         files = PROGRAM_FILES.get(name)
         proc, unchanged = check(talvero, encode(script), ["T"], files=files)
         want = "".join("T.TVR:%d: %s: %s [%s]\n" % (f[0], f[1], f[3], f[2]) +
@@ -554,7 +574,8 @@ def check_statuses(talvero):
                 failures += 1
                 print("FAIL status 2 for %s: %d %r %r" % (name, proc.returncode, proc.stdout,
                                                           proc.stderr))
-    # The code-page hint needs a UTF-8 locale and no code page given.
+    # The code-page hint needs a UTF-8 locale and no code page given. (The Windows console has
+    # no locale to set: its code page stands.)
     for env in ({"LC_ALL": "C"}, {"TALVERO_CODEPAGE": "437"}):
         proc, _ = check(talvero, b"beginprogram\ndisplay\n\x82\nenddisplay\nendprogram\n",
                         ["T"], env_extra=env)

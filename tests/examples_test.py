@@ -8,6 +8,12 @@ cleared), and must end with status 0, nothing on standard error, standard output
 EXPECTED_DIR/<expected> holds it, and no file left behind. An example run "directly" is started
 as ./NAME.TVR by its #! line, with talvero's directory first on PATH; one run "codepage CP" is
 started with --codepage CP under a UTF-8 locale.
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) the examples are laid out as the Windows
+package has them, with the helpers of examples/windows/ in place of the POSIX ones; what those
+batch files write ends its lines with CR LF, which counts as LF, and the banner names the
+Windows edition. The rows started by a #! line
+or under a POSIX locale are skipped there.
 """
 import os
 import shutil
@@ -16,6 +22,9 @@ import sys
 import tempfile
 
 from report import report
+
+ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+POSIX_HELPERS = ("#greet", "#tally")
 
 # (example, how it is started, standard input, file of the expected output)
 CASES = [
@@ -32,6 +41,8 @@ def run(talvero, examples, case):
     name, how, stdin, _ = case
     with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
         shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
+        if ON_WINDOWS:
+            lay_out_for_windows(work)
         env = dict(os.environ)
         env.pop("TALVERO_CODEPAGE", None)
         if how == "directly":
@@ -47,6 +58,25 @@ def run(talvero, examples, case):
         return proc, sorted(os.listdir(work))
 
 
+def lay_out_for_windows(work):
+    """The examples folder of the Windows package: its helpers in place of the POSIX ones."""
+    for name in POSIX_HELPERS:
+        os.remove(os.path.join(work, name))
+    windows = os.path.join(work, "windows")
+    for name in os.listdir(windows):
+        shutil.move(os.path.join(windows, name), work)
+    os.rmdir(windows)
+
+
+def shipped_files(examples):
+    """The files of a fresh copy of the examples, as run() lays it out."""
+    with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
+        shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
+        if ON_WINDOWS:
+            lay_out_for_windows(work)
+        return sorted(os.listdir(work))
+
+
 def main():
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
@@ -57,11 +87,21 @@ def main():
     untested = sorted(set(shipped) - {case[0] for case in CASES})
     if untested:
         failures.append("examples without a case: %s" % untested)
-    for case in CASES:
+    fresh = shipped_files(examples)
+    cases = CASES
+    if ON_WINDOWS:
+        cases = [case for case in CASES if case[1] == "talvero"]
+        for case in CASES:
+            if case[1] != "talvero":
+                print("SKIP %s (%s) on Windows: needs a #! line or a POSIX locale" % case[:2])
+    for case in cases:
         label = "%s (%s, input %r)" % (case[0], case[1], case[2])
         with open(os.path.join(expected_dir, case[3]), "rb") as f:
             wanted = f.read()
         proc, left = run(talvero, examples, case)
+        if ON_WINDOWS:
+            proc.stdout = proc.stdout.replace(b"\r\n", b"\n")
+            wanted = wanted.replace(b"POSIX edition", b"Windows edition", 1)
         before = len(failures)
         if proc.returncode != 0:
             failures.append("%s: exit status %d" % (label, proc.returncode))
@@ -70,10 +110,10 @@ def main():
         if proc.stdout != wanted:
             failures.append("%s: output differs from %s:\n%s" % (
                 label, case[3], proc.stdout.decode("latin-1")))
-        if left != sorted(os.listdir(examples)):
+        if left != fresh:
             failures.append("%s: files left behind: %s" % (label, left))
         passed += 1 if len(failures) == before else 0
-    return report(failures, passed, len(CASES) + (1 if untested else 0))
+    return report(failures, passed, len(cases) + (1 if untested else 0))
 
 
 if __name__ == "__main__":

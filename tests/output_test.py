@@ -11,7 +11,10 @@ import tempfile
 
 from report import report
 
-HEADER = b"T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\nInterpreting T.TVR...\n\n\n"
+# The banner names the edition: a Windows build is tested with TALVERO_TEST_SYSTEM=windows.
+EDITION = b"Windows" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else b"POSIX"
+HEADER = (b"T.A.L.V.E.R.O.  Script interpreter, " + EDITION +
+          b" edition\n\nInterpreting T.TVR...\n\n\n")
 BUFFER = 1 << 16
 LINE = b"y" * 200
 FAILING_IF = b"if\nvalue\n1\nequals\nvalue\n2\n"

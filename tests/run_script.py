@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, CaseError, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WINDOWS, CaseError, load  # noqa: E402
 
 
 def header(first_argument):
@@ -83,8 +83,16 @@ def run(talvero, script_path, stack_limit=None):
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
-    failures = run(sys.argv[1], sys.argv[2])
     name = os.path.basename(sys.argv[2])
+    if ON_WINDOWS:
+        try:
+            reason = load(sys.argv[2]).windows_skip_reason()
+        except CaseError:
+            reason = None  # run() reports it
+        if reason:
+            print("SKIP %s on Windows: %s" % (name, reason))
+            return 77
+    failures = run(sys.argv[1], sys.argv[2])
     if failures:
         print("FAIL %s" % name)
         for f in failures:

@@ -4,6 +4,9 @@ that a program rewrites or extends, and the proof that a trace changes nothing e
 script run with and without --trace gives the same standard output, exit status and files.
 
 Usage: trace_test.py TALVERO REPOSITORY
+
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
+are left out, as run_script.py skips them.
 """
 import glob
 import os
@@ -12,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, left_in, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WINDOWS, left_in, load  # noqa: E402
 
 # (name, script, expected standard error, status)
 CASES = [
@@ -134,10 +137,15 @@ def main():
         if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
-    failures += check_changed_scripts(talvero)
+    if ON_WINDOWS:
+        print("SKIP scripts changed by a program on Windows: the programs are POSIX shell ones")
+    else:
+        failures += check_changed_scripts(talvero)
     failures += interleaved(talvero)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
+    if ON_WINDOWS:
+        scripts = [path for path in scripts if not load(path).windows_skip_reason()]
     for path in scripts:
         if not same_without_trace(talvero, path):
             failures += 1

@@ -1,0 +1,28 @@
+# The Windows build: talvero.exe needs no DLL beyond the system's own, as the C and C++
+# runtimes are linked in; --help names the reference in the docs folder beside it.
+add_executable(talvero ${TALVERO_CMD_SOURCES})
+target_link_libraries(talvero PRIVATE talvero_driver)
+target_link_options(talvero PRIVATE -static)
+target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
+
+# The Windows package: cpack -G ZIP in the build directory gives a folder holding talvero.exe,
+# README.md, the documents and the examples, whose helper programs are the Windows ones (the
+# POSIX helpers would be found first by the program look-up, and Windows cannot run them).
+install(TARGETS talvero RUNTIME DESTINATION .)
+install(FILES README.md DESTINATION .)
+foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
+    install(FILES ${licence} DESTINATION .)
+  endif()
+endforeach()
+install(DIRECTORY docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY examples/ DESTINATION examples FILES_MATCHING PATTERN "*.TVR"
+        PATTERN windows EXCLUDE)
+install(DIRECTORY examples/windows/ DESTINATION examples)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME talvero)
+set(CPACK_PACKAGE_VENDOR "talvero developers")
+set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

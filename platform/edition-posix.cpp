@@ -1,0 +1,4 @@
+// The edition of a POSIX build.
+#include "platform/edition.h"
+
+const char edition_notice[] = "Script interpreter, POSIX edition";

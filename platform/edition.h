@@ -1,0 +1,5 @@
+// The edition: which system this build of the interpreter was made for, as its banner names it.
+#pragma once
+
+// The banner's notice after the product name, such as "Script interpreter, POSIX edition".
+extern const char edition_notice[];
