@@ -8,13 +8,19 @@ that all give the same standard output and leave the same files; then hyperfine 
 alternating rounds, strace counts their system calls and GNU time their peak memory. Prints
 one table: medians of wall time, the ratios talvero/floor and talvero/dash, system calls per
 unit of work and peak RSS.
+
+System calls per unit are counted at two sizes of each workload (the second at half the
+work), and the difference of the counts is divided by the difference of the units, so that
+start-up and the end of the run drop out.
 """
 import hashlib
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 ROUNDS = 5
 BANNER = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\nInterpreting %s.TVR...\n\n\n"
@@ -52,8 +58,8 @@ def banner_printf(name):
     return "printf '%%s' '%s'\n" % (BANNER % name)
 
 
-def dispatch(floor):
-    outer, inner, body = 100, 1000, 100
+def dispatch(floor, scale=1.0):
+    outer, inner, body = round(100 * scale), 1000, 100
     kinds = [FILLER, "word%d and more words", "label%d:", ""]
     lines = ["beginprogram", "do", str(outer), "do", str(inner)]
     body_lines = [(kinds[i % 4] % i) if kinds[i % 4] else "" for i in range(body)]
@@ -70,8 +76,8 @@ def dispatch(floor):
     return w
 
 
-def goto(floor):
-    passes, filler = 400, 20000
+def goto(floor, scale=1.0):
+    passes, filler = round(400 * scale), 20000
     lines = ["beginprogram", "do", str(passes), "goto", "far:", "back:", "doend", "endprogram"]
     lines += [FILLER % i for i in range(filler)]
     lines += ["far:", "goto", "back:"]
@@ -88,8 +94,8 @@ def goto(floor):
     return w
 
 
-def display(floor):
-    times, count = 10000, 100
+def display(floor, scale=1.0):
+    times, count = round(10000 * scale), 100
     text_lines = [("Line %03d of the display block, " % i + "shown as it stands " * 9).rstrip()
                   for i in range(count)]
     lines = ["beginprogram", "do", str(times), "display"] + text_lines
@@ -113,9 +119,9 @@ def comment_script(megabytes):
     return ["beginprogram"] + block * (megabytes * 1000 * 1000 // size) + ["endprogram"]
 
 
-def stream(floor):
+def stream(floor, scale=1.0):
     w = Workload("stream", "MB read", 200, 3)
-    lines = comment_script(200)
+    lines = comment_script(round(200 * scale))
     w.script(lines)
     w.units = len(w.files["stream.TVR"]) / 1e6
     # The shell skips its comment lines as it reads them.
@@ -125,24 +131,68 @@ def stream(floor):
     return w
 
 
-def vars_workload(floor):
-    passes = 20000
-    lines = ["beginprogram", "do", str(passes), "variable", "x", "42", "endvariable", "if",
-             "variable", "x", "equals", "value", "42", "endif", "doend", "endprogram"]
-    w = Workload("vars", "passes", passes, 3)
-    w.script(lines)
-    w.dash(banner_printf("vars") +
-           "i=0\nwhile [ $i -lt %d ]; do\n  printf '42\\r\\n' > x.var\n"
-           "  printf '42\\r\\n' > v0000002.var\n  read -r a < x.var; read -r b < v0000002.var\n"
-           "  [ \"$a\" = \"$b\" ]\n  i=$((i + 1))\ndone\nprintf '%%s' '%s'\nrm -f *.var\n"
-           % (passes, DELETING))
-    for mode in ("plain", "atomic"):
-        w.commands.append(("floor-" + mode, [floor("vars"), "vars", str(passes), mode]))
+def vars_loop(passes, body):
+    """The shell loop around body, then the end of the run as talvero ends it."""
+    return ("i=0\nwhile [ $i -lt %d ]; do\n%s  i=$((i + 1))\ndone\nprintf '%%s' '%s'\n"
+            "rm -f *.var\n" % (passes, body, DELETING))
+
+
+def set_variable(value):
+    return ["variable", "x", value, "endvariable"]
+
+
+def if_equals(value):
+    return ["if", "variable", "x", "equals", "value", value, "endif"]
+
+
+# In shell a person writes the value to one file, reads it back and compares it there.
+def person_pass(value):
+    return "  echo %s > x.var\n  read value < x.var\n  [ \"$value\" = %s ]\n" % (value, value)
+
+
+def vars_workload(floor, scale=1.0, name="vars", passes=20000):
+    passes = round(passes * scale)
+    w = Workload(name, "passes", passes, 3)
+    w.script(["beginprogram", "do", str(passes)] + set_variable("42") + if_equals("42") +
+             ["doend", "endprogram"])
+    w.dash(banner_printf(name) + vars_loop(passes, person_pass("42")))
     return w
 
 
-def spawn(floor):
-    count = 2000
+def vars_files(floor, scale=1.0):
+    """vars with the shell writing both operands to files, as talvero does."""
+    passes = round(20000 * scale)
+    w = Workload("vars-files", "passes", passes, 3)
+    w.script(["beginprogram", "do", str(passes)] + set_variable("42") + if_equals("42") +
+             ["doend", "endprogram"])
+    w.dash(banner_printf("vars-files") + vars_loop(
+        passes, "  printf '42\\r\\n' > x.var\n  printf '42\\r\\n' > v0000002.var\n"
+        "  read -r a < x.var; read -r b < v0000002.var\n  [ \"$a\" = \"$b\" ]\n"))
+    for mode in ("plain", "atomic"):
+        w.commands.append(("floor-" + mode, [floor("vars"), "vars-files", str(passes), mode]))
+    return w
+
+
+def vars_change(floor, scale=1.0):
+    """vars with the value alternating between two numbers: no write finds its own bytes."""
+    passes = round(20000 * scale) // 2 * 2
+    w = Workload("vars-change", "passes", passes, 3)
+    w.script(["beginprogram", "do", str(passes // 2)] + set_variable("42") + if_equals("42") +
+             set_variable("43") + if_equals("43") + ["doend", "endprogram"])
+    w.dash(banner_printf("vars-change") +
+           vars_loop(passes // 2, person_pass("42") + person_pass("43")))
+    return w
+
+
+def vars_disk(floor, scale=1.0):
+    """vars at a tenth of the passes, in a folder on a disk file system (see disk_folder)."""
+    w = vars_workload(floor, scale, "vars-disk", 2000)
+    w.on_disk = True
+    return w
+
+
+def spawn(floor, scale=1.0):
+    count = round(2000 * scale)
     w = Workload("spawn", "programs", count, 2)
     w.script(["beginprogram", "do", str(count), "#tiny", "0", "doend", "endprogram"])
     w.dash(banner_printf("spawn") + "i=0\nwhile [ $i -lt %d ]; do ./#tiny; i=$((i + 1)); done\n"
@@ -152,7 +202,7 @@ def spawn(floor):
     return w
 
 
-def start_up(floor):
+def start_up(floor, scale=1.0):
     w = Workload("start-up", "runs", 1, 40)
     w.script(["beginprogram", "endprogram"])
     w.dash("")
@@ -160,7 +210,8 @@ def start_up(floor):
     return w
 
 
-ALL = [dispatch, goto, display, stream, vars_workload, spawn, start_up]
+ALL = [dispatch, goto, display, stream, vars_workload, vars_files, vars_change, vars_disk, spawn,
+       start_up]
 
 
 def snapshot(folder):
@@ -245,30 +296,76 @@ def stream_memory(talvero, work):
     return rss
 
 
+def disk_base():
+    """A folder on a disk file system for the workloads that need one: the system's temporary
+    folders, the first that is no tmpfs; None when both are."""
+    for base in (os.environ.get("TMPDIR", "/tmp"), "/var/tmp"):
+        kind = subprocess.run(["stat", "-f", "-c", "%T", base], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout.strip()
+        if kind and kind != "tmpfs" and os.access(base, os.W_OK):
+            return base
+    return None
+
+
+def lay_out(w, talvero, folder):
+    """Writes the workload's files into folder and gives it its talvero and dash commands."""
+    os.makedirs(folder, exist_ok=True)
+    for name, data in w.files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    if hasattr(w, "tiny"):
+        os.symlink(w.tiny, os.path.join(folder, "#tiny"))
+    w.commands = [("talvero", [talvero, w.name]), ("dash", ["dash", "work.sh"])] + w.commands
+
+
+def calls_per_unit(make, w, talvero, floor, folder, log):
+    """System calls a unit of work: counted on the workload and on one of half its size, the
+    difference divided by the difference of units. A workload that cannot be scaled (start-up)
+    gives the calls of one run."""
+    calls = {label: system_calls(argv, folder, log) for label, argv in w.commands}
+    half = make(floor, 0.5)
+    if half.units == w.units:
+        return {label: n / w.units for label, n in calls.items()}
+    half_folder = folder + "-half"
+    lay_out(half, talvero, half_folder)
+    half_calls = {label: system_calls(argv, half_folder, log) for label, argv in half.commands}
+    shutil.rmtree(half_folder)
+    return {label: (calls[label] - half_calls[label]) / (w.units - half.units) for label in calls}
+
+
 def main():
     talvero, floor_dir, work = (os.path.abspath(a) for a in sys.argv[1:4])
     wanted = sys.argv[4:]
     floor = lambda name: os.path.join(floor_dir, name)  # noqa: E731
+    disk = None
     rows = []
-    for make in ALL:
-        w = make(floor)
-        if wanted and w.name not in wanted:
-            continue
-        folder = os.path.join(work, w.name)
-        os.makedirs(folder, exist_ok=True)
-        for name, data in w.files.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data)
-        if hasattr(w, "tiny"):
-            os.symlink(w.tiny, os.path.join(folder, "#tiny"))
-        w.commands = [("talvero", [talvero, w.name]), ("dash", ["dash", "work.sh"])] + w.commands
-        print("%s: checking, timing %d rounds ..." % (w.name, ROUNDS), file=sys.stderr)
-        check(w, folder)
-        medians, cpu = time_rounds(w, folder, os.path.join(work, "hyperfine.json"))
-        calls = {label: system_calls(argv, folder, os.path.join(work, "strace.log"))
-                 for label, argv in w.commands}
-        rss = {label: peak_kib(argv, folder) for label, argv in w.commands}
-        rows.append((w, medians, cpu, calls, rss))
+    try:
+        for make in ALL:
+            w = make(floor)
+            if wanted and w.name not in wanted:
+                continue
+            base = work
+            if getattr(w, "on_disk", False):
+                if disk is None:
+                    where = disk_base()
+                    disk = where and tempfile.mkdtemp(prefix="talvero-bench-", dir=where)
+                if not disk:
+                    print("%s: skipped, no disk file system among the temporary folders"
+                          % w.name, file=sys.stderr)
+                    continue
+                base = disk
+            folder = os.path.join(base, w.name)
+            lay_out(w, talvero, folder)
+            print("%s: checking, timing %d rounds ..." % (w.name, ROUNDS), file=sys.stderr)
+            check(w, folder)
+            medians, cpu = time_rounds(w, folder, os.path.join(work, "hyperfine.json"))
+            calls = calls_per_unit(make, w, talvero, floor, folder,
+                                   os.path.join(work, "strace.log"))
+            rss = {label: peak_kib(argv, folder) for label, argv in w.commands}
+            rows.append((w, medians, cpu, calls, rss))
+    finally:
+        if disk is not None:
+            shutil.rmtree(disk)
     print_table(rows)
     if not wanted or "stream" in wanted:
         rss = stream_memory(talvero, work)
@@ -277,7 +374,7 @@ def main():
 
 
 def print_table(rows):
-    print("%-9s %-9s %9s %9s %8s %8s %12s %9s" % (
+    print("%-11s %-12s %9s %9s %9s %8s %10s %9s" % (
         "workload", "command", "median s", "cpu s", "t/floor", "t/dash", "calls/unit",
         "peak KiB"))
     for w, medians, cpu, calls, rss in rows:
@@ -288,10 +385,10 @@ def print_table(rows):
                 floors = [k for k in medians if k.startswith("floor")]
                 to_floor = " ".join("%.2f" % (t / medians[k]) for k in floors)
             to_dash = "%.2f" % (t / medians["dash"]) if label == "talvero" else ""
-            print("%-9s %-9s %9.4f %9.4f %8s %8s %12.2f %9d" % (
+            print("%-11s %-12s %9.4f %9.4f %9s %8s %10.2f %9d" % (
                 w.name, label, medians[label], cpu[label], to_floor, to_dash,
-                calls[label] / w.units, rss[label]))
-        print("%-9s %s per unit: %s %s" % ("", "", "%g" % w.units, w.unit))
+                calls[label], rss[label]))
+        print("%-11s %s per unit: %s %s" % ("", "", "%g" % w.units, w.unit))
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, con
         file = return_file_name(name.view());
     } else {
         file = temp_name;
-        ValueWriter writer = values.create_value(file);
+        ValueWriter writer = values.create_value(file, Placement::in_place);
         writer.write_line(name.view());
         if (!writer.close()) {
             run.fail(writer.failure());
@@ -40,8 +40,50 @@ bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, con
     return true;
 }
 
-// Both files in step, one character from each, line breaks included.
-bool same_contents(ScriptReader& first, ScriptReader& second) {
+// One side of a comparison: the operand's file, or a literal read as its temporary file
+// holds it (the literal and a line break), from memory: the file was written from it.
+class Operand {
+  public:
+    // A literal's text stays in the caller's buffer, which ends it with a zero.
+    void take_literal(std::string_view text) {
+        literal_ = text;
+        from_memory_ = true;
+    }
+    ScriptReader& file() { return file_; }
+    bool read_char(char& ch) {
+        if (!from_memory_) return file_.read_char(ch);
+        if (taken_ > literal_.size()) return false;
+        ch = taken_ < literal_.size() ? literal_[taken_] : '\n';
+        ++taken_;
+        return true;
+    }
+    // The number the first line starts with; a file's line is read into buf.
+    int32_t first_number(LineBuffer& buf) {
+        if (from_memory_) return leading_integer(literal_.data());
+        file_.read_line(buf);
+        return leading_integer(buf.text);
+    }
+
+  private:
+    ScriptReader file_;
+    std::string_view literal_;
+    bool from_memory_ = false;
+    size_t taken_ = 0;
+};
+
+// Opens the operand's file, or takes its literal; false when the file cannot be opened.
+bool open_operand(VariableStore& values, OperandKind kind, const LineBuffer& name,
+                  const std::string& file, Operand& operand) {
+    if (kind == OperandKind::value) {
+        operand.take_literal(name.view());
+        return true;
+    }
+    values.open_value(operand.file(), file);
+    return !operand.file().failed();
+}
+
+// Both operands in step, one character from each, line breaks included.
+bool same_contents(Operand& first, Operand& second) {
     for (;;) {
         char a = 0;
         char b = 0;
@@ -66,14 +108,13 @@ bool read_command(RunState& run, OperandKind& first_kind, ComparisonType& type,
     return run.read_part(run.arg_line, Part::second_name);
 }
 
-// Compares the two open files by the type; the numeric types read their first lines into
+// Compares the two operands by the type; the numeric types read the first lines of files into
 // cmd_line and arg_line.
-bool compare_files(RunState& run, ComparisonType type, ScriptReader& first, ScriptReader& second) {
+bool compare_operands(RunState& run, ComparisonType type, Operand& first, Operand& second) {
     if (!is_numeric(type)) return comparison_holds(type, same_contents(first, second));
-    first.read_line(run.cmd_line);
-    second.read_line(run.arg_line);
-    return comparison_holds(type, leading_integer(run.cmd_line.text),
-                            leading_integer(run.arg_line.text));
+    const int32_t a = first.first_number(run.cmd_line);
+    const int32_t b = second.first_number(run.arg_line);
+    return comparison_holds(type, a, b);
 }
 
 // The skip of a condition that fails: every line read as plain text, nested ifs not counted.
@@ -102,18 +143,20 @@ Next run_if(RunState& run, VariableStore& values) {
         return Next::abort;
     }
 
-    ScriptReader first;
-    values.open_value(first, first_file);
-    if (first.failed()) return run.fail(message::no_first_operand, first_file);
-    ScriptReader second;
-    values.open_value(second, second_file);
-    if (second.failed()) return run.fail(message::no_second_operand, second_file);
+    Operand first;
+    if (!open_operand(values, first_kind, run.cmd_line, first_file, first)) {
+        return run.fail(message::no_first_operand, first_file);
+    }
+    Operand second;
+    if (!open_operand(values, second_kind, run.arg_line, second_file, second)) {
+        return run.fail(message::no_second_operand, second_file);
+    }
 
-    const bool holds = compare_files(run, type, first, second);
+    const bool holds = compare_operands(run, type, first, second);
     // A read error is no end of the text: the comparison is not decided by it.
-    if (first.read_error()) return run.fail(first.read_error_message());
-    if (second.read_error()) return run.fail(second.read_error_message());
-    first.close();
-    second.close();
+    if (first.file().read_error()) return run.fail(first.file().read_error_message());
+    if (second.file().read_error()) return run.fail(second.file().read_error_message());
+    first.file().close();
+    second.file().close();
     return holds ? Next::loop_head : skip_to_endif(run);
 }

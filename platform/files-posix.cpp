@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -140,6 +141,19 @@ static void keep_owner_and_group(FileTarget& target, const struct stat& st,
     target.in_place = st.st_uid != writer.user || (target.chown && !member_of(st.st_gid));
 }
 
+static FileTarget regular_target(const std::string& path, const struct stat& st,
+                                 const FileWriter& writer) {
+    FileTarget target;
+    target.exists = true;
+    target.refused = !may_write(path, st, writer.user);
+    target.regular = true;
+    target.mode = st.st_mode & 0777;
+    target.sole_name = st.st_nlink == 1;
+    target.size = st.st_size;
+    keep_owner_and_group(target, st, writer);
+    return target;
+}
+
 FileTarget file_target(const std::string& path, const FileWriter& writer) {
     FileTarget target;
     struct stat st;
@@ -148,16 +162,45 @@ FileTarget file_target(const std::string& path, const FileWriter& writer) {
         target.refused = errno != ENOENT;
         return target;
     }
+    if (S_ISREG(st.st_mode)) return regular_target(path, st, writer);
     target.exists = true;
-    if (S_ISDIR(st.st_mode)) {
-        target.refused = true;
-    } else if (S_ISREG(st.st_mode)) {
-        target.refused = !may_write(path, st, writer.user);
-        target.mode = st.st_mode & 0777;
-        target.regular = true;
-        keep_owner_and_group(target, st, writer);
-    }
+    target.refused = S_ISDIR(st.st_mode);
     return target;
+}
+
+// Compares the rest of the file with data, a block at a time, to its end: a read of 0 bytes,
+// or, where short_read_ends, a read that came short with all of data matched. On a local file
+// system a regular file's read comes short only at the file's end as it then is, and the file's
+// size has been seen to be data's; elsewhere the read of 0 bytes is asked for.
+static bool rest_is(int fd, const char* data, size_t size, bool short_read_ends) {
+    char block[1024];
+    for (;;) {
+        const long n = file_read(fd, block, sizeof block);
+        if (n <= 0) return n == 0 && size == 0;
+        const size_t got = static_cast<size_t>(n);
+        if (got > size || std::memcmp(block, data, got) != 0) return false;
+        data += got;
+        size -= got;
+        if (size == 0 && short_read_ends && got < sizeof block) return true;
+    }
+}
+
+int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    target = regular_target(path, st, writer);
+    return fd;
+}
+
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
+                const FileWriter& writer) {
+    return !target.refused && target.sole_name && target.size == static_cast<int64_t>(size) &&
+           rest_is(handle, data, size, !writer.late_errors);
 }
 
 namespace {
@@ -277,6 +320,12 @@ int file_create_temp(const std::string& name, const FileTarget& target, const Fi
 int file_open_in_place(const std::string& path) {
     // Truncated only once opened: a name that is no longer a regular file is refused.
     return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+int file_open_scratch(const std::string& path, bool overwrite) {
+    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    return ::open(path.c_str(), overwrite ? flags : flags | O_TRUNC, 0666);
 }
 
 bool file_write(int handle, const char* data, size_t size) {

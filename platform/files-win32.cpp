@@ -212,6 +212,19 @@ int file_create_temp(const std::string& name, const FileTarget&, const FileWrite
     return -1;
 }
 
+// The target is not opened for the comparison here: every value is written, which is always
+// correct, only never spared.
+int file_open_target(const std::string&, const FileWriter&, FileTarget&) { return -1; }
+
+bool file_holds(int, const FileTarget&, const char*, size_t, const FileWriter&) { return false; }
+
+int file_open_scratch(const std::string& path, bool overwrite) {
+    if (file_name_refused(path)) return -1;
+    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           overwrite ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
+}
+
 int file_open_in_place(const std::string& path) {
     if (file_name_refused(path)) return -1;
     HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

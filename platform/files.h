@@ -33,6 +33,8 @@ struct FileTarget {
     // Its owner or group cannot be given to a new file by this writer: it is to be written in
     // place (truncated and written, not atomic).
     bool in_place = false;
+    bool sole_name = false;  // a regular file that no other name links to
+    int64_t size = 0;        // a regular file's length in bytes
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
@@ -43,6 +45,15 @@ struct FileWriter {
 };
 FileWriter file_writer();
 FileTarget file_target(const std::string& path, const FileWriter& writer);
+
+// file_target for a target about to be compared with what it holds: the file opened for
+// reading, its descriptor returned, when path is a regular file (a symbolic link is not
+// followed); -1, with target untouched, when it is anything else or cannot be opened.
+int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target);
+// True when the file opened above, of one name and one the writer may write, holds exactly
+// size bytes, these: read from its start as it is now, to the end. Leaves it open.
+bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
+                const FileWriter& writer);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
@@ -56,6 +67,11 @@ int file_create_temp(const std::string& name, const FileTarget& target, const Fi
                      std::string& temp_name);
 // Opens a regular file to be written where it is, emptied; -1 when it cannot be.
 int file_open_in_place(const std::string& path);
+// Writing a scratch file in place: created, or emptied when it exists; -1 when it cannot be
+// opened so. A symbolic link put there meanwhile is not followed. With overwrite, the file is
+// not emptied first, for a writer that will cover every byte it holds (emptying and filling a
+// page again costs the system more than writing over it).
+int file_open_scratch(const std::string& path, bool overwrite);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);

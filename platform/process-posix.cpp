@@ -1,8 +1,7 @@
-// Process start on POSIX: posix_spawn of the program file with an argument vector, then waitpid.
+// Process start on POSIX: vfork and execve of the program file, then waitpid.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +22,31 @@ namespace {
 // The signals the interpreter sets aside for itself (SIGXFSZ is ignored, so a write past a
 // file-size limit fails instead of ending the run); a program gets them back at their
 // default action.
-sigset_t own_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGXFSZ);
-    return set;
+constexpr int own_signals[] = {SIGXFSZ};
+// The signals a handler of the interpreter may catch (a value file being written is removed
+// first). The program's exec resets them, but one delivered before it would run the handler in
+// the child, which shares the interpreter's memory.
+constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// In the child, between vfork and exec: only system calls, no memory of the parent written
+// but exec_error. Every signal is blocked on entry.
+[[noreturn]] void exec_child(const char* program, const char* const* argv, const sigset_t& mask,
+                             volatile int& exec_error) {
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    for (int sig : caught_signals) {
+        struct sigaction now = {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
+            now.sa_handler != SIG_DFL) {
+            ::sigaction(sig, &plain, nullptr);
+        }
+    }
+    for (int sig : own_signals) ::sigaction(sig, &plain, nullptr);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    // execve takes char* const[] for historical reasons; it does not write to them.
+    ::execve(program, const_cast<char* const*>(argv), environ);
+    exec_error = errno;
+    ::_exit(127);
 }
 
 // Waits for the child and tells how it ended.
@@ -98,26 +117,28 @@ bool process_find(const char* path, std::string& program, bool* unknown) {
     return find_case_path(path, program, unknown);
 }
 
+// vfork, as shells start programs: the child borrows the interpreter's memory until its exec,
+// so a start costs no copy of the address space and none of the signal resets that a
+// general-purpose spawn makes for every signal.
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
     if (!process_find(path, program)) return end;
 
-    posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return end;
-    const sigset_t reset = own_signals();
-    posix_spawnattr_setsigdefault(&attributes, &reset);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
     output_flush();  // what the script showed comes before what the program shows
-    pid_t pid = 0;
-    // posix_spawn takes char* const[] for historical reasons; it does not write to them.
-    int error = posix_spawn(&pid, program.c_str(), nullptr, &attributes,
-                            const_cast<char* const*>(argv), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) return end;
-    end.started = true;
+    sigset_t all;
+    sigset_t mask;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &mask);
+    volatile int exec_error = 0;
+    const pid_t pid = ::vfork();
+    if (pid == 0) exec_child(program.c_str(), argv, mask, exec_error);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (pid < 0) return end;
     wait_for(pid, end);
+    // A program that could not be executed was not started; its child is reaped above.
+    if (exec_error != 0) return ProcessEnd{};
+    end.started = true;
     return end;
 }
 

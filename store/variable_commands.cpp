@@ -21,7 +21,11 @@ Next run_variable(RunState& run, VariableStore& values) {
     if (!writer.created()) return run.fail(writer.failure());
     for (;;) {
         writer.write_line(run.arg_line.view());
-        if (!run.read_part(run.arg_line, Part::variable_value)) return Next::abort;
+        if (!writer.created()) return run.fail(writer.failure());
+        if (!run.read_part(run.arg_line, Part::variable_value)) {
+            // A file that cannot be created is told before the end of the script.
+            return writer.abandon() ? Next::abort : run.fail(writer.failure());
+        }
         if (run.arg_line == rule_of(Part::variable_value).end_line) return finish(run, writer);
     }
 }

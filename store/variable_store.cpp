@@ -2,6 +2,7 @@
 #include "store/variable_store.h"
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,19 @@ static bool stays_here(const std::string& file_name) {
     return file_name.find_first_of("/\\") == std::string::npos;
 }
 
-ValueWriter::ValueWriter(VariableStore& store, std::string file_name)
-    : file_name_(std::move(file_name)) {
+ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement placement)
+    : store_(store), placement_(placement), file_name_(std::move(file_name)) {
+    target_found_.refused = true;
+    // Only a name whose last write left a value that fitted the buffer may be left as it is;
+    // a name written as it was last time has its file opened for the comparison at once.
+    const VariableStore::Hint hint = store.hint(file_name_);
     if (stays_here(file_name_)) {
-        FileTarget target = store.target_for(file_name_, target_);
-        if (!target.refused) start(target, store.writer());
+        const bool steady = hint == VariableStore::Hint::steady;
+        target_found_ = store.target_for(file_name_, target_, steady ? &check_ : nullptr);
     }
-    created_ = handle_ >= 0;
+    created_ = !target_found_.refused;
     broken_ = !created_;
+    if (created_ && hint == VariableStore::Hint::none) open_file();
 }
 
 // A file this writer may write but not replace keeping its owner and group (a folder that is
@@ -50,6 +56,7 @@ void ValueWriter::start(const FileTarget& target, const FileWriter& writer) {
 }
 
 ValueWriter::~ValueWriter() {
+    if (check_ >= 0) file_close(check_);
     if (handle_ >= 0) finish(false);
 }
 
@@ -64,11 +71,35 @@ bool ValueWriter::finish(bool keep) {
     return false;
 }
 
+bool ValueWriter::open_file(bool closing) {
+    opened_ = true;
+    // In place only over a plain file of its own or a free name: a link is replaced, as a
+    // write through it would reach another file.
+    if (placement_ == Placement::in_place && (!target_found_.exists || target_found_.sole_name)) {
+        // Opened at close(), with the whole value in hand: one that covers the file's bytes
+        // is written over them.
+        const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
+        handle_ = file_open_scratch(target_, covers);
+    }
+    if (handle_ < 0) start(target_found_, store_.writer());
+    created_ = handle_ >= 0;
+    broken_ = !created_;
+    return created_;
+}
+
+bool ValueWriter::abandon() {
+    if (!broken_ && !opened_) open_file();
+    return created_;
+}
+
 std::string ValueWriter::failure() const { return message::write_error.around(file_name_); }
 
 void ValueWriter::write_line(std::string_view text) {
     if (broken_) return;
-    if (used_ + text.size() + 2 > sizeof buffer_) flush();
+    if (used_ + text.size() + 2 > sizeof buffer_) {
+        spilled_ = true;
+        flush();
+    }
     if (text.size() + 2 > sizeof buffer_) {
         broken_ = !file_write(handle_, text.data(), text.size());
         text = {};
@@ -79,18 +110,46 @@ void ValueWriter::write_line(std::string_view text) {
     buffer_[used_++] = '\n';
 }
 
-void ValueWriter::flush() {
+void ValueWriter::flush(bool closing) {
+    if (!broken_ && !opened_) open_file(closing);
     if (!broken_ && used_ > 0) broken_ = !file_write(handle_, buffer_, used_);
     used_ = 0;
 }
 
 bool ValueWriter::close() {
-    flush();
-    return handle_ >= 0 && finish(!broken_);  // closed after a failure too
+    const std::string_view whole(buffer_, used_);
+    // The whole value is in the buffer: left as it is when the file holds it already.
+    const bool left =
+        !broken_ && !opened_ && store_.worth_reading(file_name_, whole) && held(whole);
+    if (check_ >= 0) file_close(check_);
+    check_ = -1;
+    if (left) {
+        store_.remember_write(file_name_, whole);
+        return true;
+    }
+    flush(!spilled_);
+    const bool stored = handle_ >= 0 && finish(!broken_);  // closed after a failure too
+    if (stored && !spilled_) {
+        store_.remember_write(file_name_, whole);
+    } else {
+        store_.forget_write(file_name_);
+    }
+    return stored;
+}
+
+// Whether the target holds these bytes now: read through the descriptor the target check
+// opened, or opened now.
+bool ValueWriter::held(std::string_view whole) {
+    FileTarget now = target_found_;
+    if (check_ < 0 && target_found_.exists) {
+        check_ = file_open_target(target_, store_.writer(), now);
+    }
+    return check_ >= 0 && file_holds(check_, now, whole.data(), whole.size(), store_.writer());
 }
 
 void VariableStore::reset() {
     listing_.forget();
+    last_writes_.clear();
     writer_known_ = false;
 }
 
@@ -100,13 +159,43 @@ const FileWriter& VariableStore::writer() {
     return writer_;
 }
 
-FileTarget VariableStore::target_for(const std::string& file_name, std::string& target) {
+// A run writes few names again and again; one that writes ever new names forgets them all
+// now and then, so the hints stay small.
+constexpr size_t hint_limit = 256;
+
+VariableStore::Hint VariableStore::hint(const std::string& file_name) const {
+    auto it = last_writes_.find(file_name);
+    if (it == last_writes_.end()) return Hint::none;
+    return it->second.repeated ? Hint::steady : Hint::changing;
+}
+
+bool VariableStore::worth_reading(const std::string& file_name, std::string_view bytes) const {
+    auto it = last_writes_.find(file_name);
+    return it != last_writes_.end() && it->second.digest == std::hash<std::string_view>{}(bytes);
+}
+
+void VariableStore::remember_write(const std::string& file_name, std::string_view bytes) {
+    if (last_writes_.size() >= hint_limit && last_writes_.count(file_name) == 0) {
+        last_writes_.clear();
+    }
+    const size_t digest = std::hash<std::string_view>{}(bytes);
+    auto [it, added] = last_writes_.try_emplace(file_name);
+    it->second.repeated = !added && it->second.digest == digest;
+    it->second.digest = digest;
+}
+
+FileTarget VariableStore::target_for(const std::string& file_name, std::string& target,
+                                     int* check) {
     std::vector<std::string> leftovers;
     listing_.take_leftovers(file_name, leftovers);
     if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
 
     target = file_name;
-    FileTarget found = file_target(target, writer());
+    FileTarget found;
+    if (check != nullptr && (*check = file_open_target(target, writer(), found)) >= 0) {
+        return found;
+    }
+    found = file_target(target, writer());
     // A case variant written by another program is replaced, so one name stays one file.
     if (!found.exists && !found.refused && listing_.find(file_name, target)) {
         found = file_target(target, writer());

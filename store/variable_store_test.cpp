@@ -163,6 +163,79 @@ TEST_F(StoreTest, CaseVariantsWrittenByOthersAreFoundByTheWatchedListing) {
     check_variants_written_by_others();
 }
 
+// Writes a one-line value and tells whether close() succeeded.
+static bool write_value(VariableStore& store, const std::string& file, const char* line,
+                        Placement placement = Placement::replace) {
+    ValueWriter w = store.create_value(file, placement);
+    w.write_line(line);
+    return w.close();
+}
+
+static ino_t inode_of(const std::string& name) {
+    struct stat st = {};
+    lstat(name.c_str(), &st);
+    return st.st_ino;
+}
+
+// A value written again as the file holds it leaves the file alone; anything else that stands
+// there (other bytes, the same lines with LF alone, a second name, a symbolic link) is written.
+TEST_F(StoreTest, AValueTheFileHoldsIsLeftAsItIs) {
+    for (Placement placement : {Placement::replace, Placement::in_place}) {
+        ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+        ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+        const ino_t first = inode_of("total.var");
+        ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+        EXPECT_EQ(inode_of("total.var"), first) << "left as it was";
+
+        const std::pair<const char*, const char*> outside[] = {
+            {"42\n", "LF alone"}, {"43\r\n", "other bytes"}, {"42\r\n\x1a", "one more byte"}};
+        for (const auto& [bytes, why] : outside) {
+            put("total.var", bytes);
+            ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+            EXPECT_EQ(contents("total.var"), "42\r\n") << why;
+        }
+        link("total.var", "other.txt");
+        ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+        EXPECT_NE(inode_of("total.var"), inode_of("other.txt")) << "a second name is replaced";
+        put("target.txt", "42\r\n");
+        fs::remove("total.var");
+        fs::create_symlink("target.txt", "total.var");
+        ASSERT_TRUE(write_value(store_, "total.var", "42", placement));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("total.var"))) << "a link is replaced";
+        EXPECT_EQ(contents("total.var"), "42\r\n");
+        for (const char* name : {"total.var", "other.txt", "target.txt"}) fs::remove(name);
+    }
+}
+
+TEST_F(StoreTest, AValueTheFileHoldsIsStillRefusedWhenReadOnly) {
+    ASSERT_TRUE(write_value(store_, "total.var", "42"));
+    ASSERT_TRUE(write_value(store_, "total.var", "42"));
+    chmod("total.var", 0444);
+    ValueWriter w = store_.create_value("total.var");
+    EXPECT_FALSE(w.created());
+    w.write_line("42");
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(w.failure(), "ERROR WRITING VARIABLE FILE \"total.var\"!\n");
+}
+
+// A literal's scratch file is written where it is, keeping its mode; a file of two names is
+// replaced, so the other name keeps its bytes.
+TEST_F(StoreTest, ScratchFilesAreWrittenInPlace) {
+    put("v0000001.var", "a much longer earlier value\r\n");
+    chmod("v0000001.var", 0640);
+    const ino_t first = inode_of("v0000001.var");
+    for (const char* value : {"1", "22", "1", "333"}) {
+        ASSERT_TRUE(write_value(store_, "v0000001.var", value, Placement::in_place));
+        EXPECT_EQ(contents("v0000001.var"), std::string(value) + "\r\n");
+    }
+    EXPECT_EQ(inode_of("v0000001.var"), first);
+    EXPECT_EQ(fs::status("v0000001.var").permissions(), fs::perms(0640));
+    link("v0000001.var", "kept.txt");
+    ASSERT_TRUE(write_value(store_, "v0000001.var", "4", Placement::in_place));
+    EXPECT_EQ(contents("kept.txt"), "333\r\n");
+    EXPECT_EQ(contents("v0000001.var"), "4\r\n");
+}
+
 void StoreTest::check_variants_written_by_others() {
     ValueWriter first = store_.create_value("first.var");
     first.write_line("1");
