@@ -255,9 +255,10 @@ void Checker::watch_loops(const WalkRead& r) {
               {by + " jumps back over this do before any doend: each pass opens one more loop, "
                     "and the 21st open loop ends the run"});
     } else {
-        warn(do_line, by + " may jump back over this do before any doend: each such jump opens "
-                           "one more loop, and at the 21st the run ends with TOO MANY NESTED "
-                           "DO LOOPS!");
+        warn(do_line, by +
+                          " may jump back over this do before any doend: each such jump opens "
+                          "one more loop, and at the 21st the run ends with " +
+                          std::string(without_newline(message::too_many_loops)));
     }
 }
 

@@ -1,32 +1,39 @@
 // Finding codes: the catalogue, matched on the fixed text of each message.
 #include "diag/finding_codes.h"
 
+#include "core/commands.h"
+
 namespace {
 
 // Errors quote the run's own message, so its fixed text names the kind; warnings hold a
 // phrase of their own. The first kind whose marker the message holds is its kind: the
 // longer message of two that share words comes first.
 constexpr FindingKind kinds[] = {
-    {"TVR101", true, "BEGINPROGRAM not found!", "no beginprogram line"},
-    {"TVR102", true, "ENDPROGRAM command not found!", "the end of the script is reached"},
-    {"TVR103", true, "ENDDISPLAY command not found!", "a display block cut off"},
-    {"TVR104", true, "ENDCOMMENTARY not found!", "a comment block cut off"},
-    {"TVR105", true, "USERINPUT VARIABLE NAME not found!", "userinput cut off"},
-    {"TVR106", true, "VARIABLE NAME not found!", "a variable block cut off before its name"},
-    {"TVR107", true, "VARIABLE DATA error!", "a variable block cut off before its value"},
-    {"TVR108", true, "ENDVARIABLE command not found!", "a variable block cut off"},
-    {"TVR109", true, "VARIABLE/RETURN/VALUE command not found!", "an if cut off before a kind"},
-    {"TVR110", true, "VARIABLE/RETURN NAME/VALUE not found!", "an if cut off before an operand"},
-    {"TVR111", true, "COMPARISON TYPE not found!", "an if cut off before its comparison"},
-    {"TVR112", true, "ENDIF not found!", "a skip with no endif"},
-    {"TVR113", true, "GOTO LABEL not found!", "goto cut off"},
-    {"TVR114", true, "LABEL \"", "a goto target not found"},
-    {"TVR115", true, "DO TIMES # not found", "do cut off"},
-    {"TVR116", true, "TOO MANY NESTED DO LOOPS!", "more than 20 loops open"},
-    {"TVR117", true, "VARIABLE/RETURN NAME not found!", "a pager cut off"},
-    {"TVR118", true, "#SYSTEM COMMAND PARAMETERS not found!", "a # line cut off"},
-    {"TVR119", true, "TOO MANY #SYSTEM COMMAND PARAMETERS!", "too many parameters"},
-    {"TVR120", true, "ERROR ACCESSING ", "a # line cut off after a selector"},
+    {"TVR101", true, without_newline(message::no_beginprogram), "no beginprogram line"},
+    {"TVR102", true, without_newline(message::no_endprogram), "the end of the script is reached"},
+    {"TVR103", true, without_newline(message::no_enddisplay), "a display block cut off"},
+    {"TVR104", true, without_newline(message::no_endcommentary), "a comment block cut off"},
+    {"TVR105", true, without_newline(message::no_input_name), "userinput cut off"},
+    {"TVR106", true, without_newline(message::no_variable_name),
+     "a variable block cut off before its name"},
+    {"TVR107", true, without_newline(message::no_variable_data),
+     "a variable block cut off before its value"},
+    {"TVR108", true, without_newline(message::no_endvariable), "a variable block cut off"},
+    {"TVR109", true, without_newline(message::no_operand_kind), "an if cut off before a kind"},
+    {"TVR110", true, without_newline(message::no_operand_name), "an if cut off before an operand"},
+    {"TVR111", true, without_newline(message::no_comparison),
+     "an if cut off before its comparison"},
+    {"TVR112", true, without_newline(message::no_endif), "a skip with no endif"},
+    {"TVR113", true, without_newline(message::no_goto_label), "goto cut off"},
+    {"TVR114", true, message::label_not_found.before, "a goto target not found"},
+    {"TVR115", true, without_newline(message::no_do_times), "do cut off"},
+    {"TVR116", true, without_newline(message::too_many_loops), "more than 20 loops open"},
+    {"TVR117", true, without_newline(message::no_pager_name), "a pager cut off"},
+    {"TVR118", true, without_newline(message::no_parameter_count), "a # line cut off"},
+    {"TVR119", true, without_newline(message::too_many_parameters), "too many parameters"},
+    {"TVR120", true, message::no_parameter_variable.before, "a # line cut off after a selector"},
+    {"TVR120", true, message::no_parameter_return.before, "a # line cut off after a selector"},
+    {"TVR120", true, message::no_program.before, "a # line cut off after a selector"},
     {"TVR199", true, "", "another error"},
     {"TVR201", false, "\" does not end the ", "a capitalised end line"},
     {"TVR202", false, "means equals", "a comparison that is none of the four"},
