@@ -59,22 +59,12 @@ namespace {
 
 KeyboardInput& keyboard_input() { return platform_state().keyboard; }
 
-// The next typed character as the script's code page stores it: every byte of it read, and
-// no byte after it kept; -1 once the input has ended.
-int next_typed(KeyboardInput& input) {
-    if (!codepage_converts()) return input.next();
-    for (;;) {
-        int c = input.next();
-        if (c < 0) return codepage_typed_end();
-        bool again = false;
-        int stored = codepage_from_typed(static_cast<unsigned char>(c), again);
-        if (again) input.give_back();
-        if (stored >= 0) return stored;
-    }
-}
-
 }  // namespace
 
-int keyboard_next_typed() { return next_typed(keyboard_input()); }
+int keyboard_next_byte() { return keyboard_input().next(); }
+
+void keyboard_give_back() { keyboard_input().give_back(); }
+
+bool keyboard_converts() { return codepage_converts(); }
 
 void keyboard_finish() { keyboard_input().finish(); }
