@@ -491,17 +491,19 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
+    size_t deleted = 0;
     DIR* d = ::opendir(".");
-    if (d == nullptr) return;
+    if (d == nullptr) return deleted;
     size_t ext_len = std::char_traits<char>::length(ext);
     while (struct dirent* e = ::readdir(d)) {
         size_t len = std::char_traits<char>::length(e->d_name);
         if (len < ext_len || strcasecmp(e->d_name + len - ext_len, ext) != 0) continue;
         struct stat st;
-        if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(e->d_name);
+        if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) deleted += ::unlink(e->d_name) == 0;
     }
     ::closedir(d);
+    return deleted;
 }
 
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.

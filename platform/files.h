@@ -109,8 +109,8 @@ bool is_regular_file(const std::string& path);
 // Deletes every regular file of the current directory whose name ends in ext, letter case
 // ignored, matched by its long name only. What cannot be deleted stays: without a word on
 // POSIX, where only the directory's rights could keep it; on Windows, where another program
-// holding it open keeps it, with a line on standard error naming it.
-void delete_files_with_extension(const char* ext);
+// holding it open keeps it, with a line on standard error naming it. Returns how many it deleted.
+size_t delete_files_with_extension(const char* ext);
 
 // The names of the current directory for case-insensitive look-ups: read once, then kept
 // current from the system's notices of changes, so a look-up costs no scan of the directory.
