@@ -11,7 +11,10 @@ where those users cannot reach the binary)
   make a file of alice's);
 - a sticky folder (1777): bob may write alice's x.var (0666) but not replace it: it is written
   in place and stays alice's;
-- a folder alice may not write (alice's, 0555): her writable x.var is written in place.
+- a folder alice may not write (alice's, 0555): her writable x.var is written in place;
+- a folder of alice's own: her x.var is replaced by a new file;
+- root in a user namespace where alice is unmapped: the new file cannot be given her, and the
+  value is written in place, leaving no temporary file and no descriptor open.
 
 Where a value must be written in place, a file of two names is not written: x.var linked to a
 file outside its folder, in the sticky folder (bob) and in alice's 0555 folder, ends the run
@@ -21,6 +24,7 @@ A deletion at the end of the run that the folder refuses (bob, in a sticky folde
 alice's old.var) is said on standard error, naming the file and why; the status stays 0.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,6 +102,55 @@ def unwritable_folder(talvero, parent):
                    0o644)
 
 
+def own_file_replaced(talvero, parent):
+    """A user's own value in a folder of her own is replaced by a new file, not written over."""
+    work = folder(parent, ALICE, ALICE, 0o755, ALICE, ALICE, 0o644)
+    before = os.stat(os.path.join(work, "x.var")).st_ino
+    failures = rewrite(talvero, work, "own folder, alice", (ALICE, ALICE), ALICE, ALICE, 0o644)
+    if not failures and os.stat(os.path.join(work, "x.var")).st_ino == before:
+        failures.append("own folder, alice: x.var was written in place, not replaced")
+    return failures
+
+
+# After the write, a program lists what talvero (its parent) holds open.
+HELD = b"#held\r\n0\r\n"
+HELD_PROGRAM = "#!/bin/sh\nls -l /proc/$PPID/fd/ > held.ret\n"
+
+
+def owner_not_given(talvero, parent):
+    """In a user namespace where alice is no one (root there maps to root alone), root's new
+    file cannot be given her as its owner: the failed change of owner leaves neither the
+    temporary file nor a descriptor of it, and the value is written in place."""
+    if shutil.which("unshare") is None:
+        return []
+    work = folder(parent, 0, 0, 0o755, ALICE, ALICE, 0o666)
+    with open(os.path.join(work, "w.TVR"), "wb") as f:
+        f.write(SCRIPT.replace(b"endprogram", HELD + b"endprogram"))
+    program = os.path.join(work, "#held")
+    with open(program, "w") as f:
+        f.write(HELD_PROGRAM)
+    os.chmod(program, 0o755)
+    proc = subprocess.run(["unshare", "--user", "--map-root-user", talvero, "w", "/keep"],
+                          cwd=work, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    if proc.returncode != 0 and b"unshare" in proc.stderr:
+        return []  # no user namespaces here
+    failures = []
+    st = os.stat(os.path.join(work, "x.var"))
+    with open(os.path.join(work, "x.var"), "rb") as f:
+        value = f.read()
+    if proc.returncode != 0 or value != b"new value\r\n" or st.st_uid != ALICE:
+        failures.append("owner not given: status %d, x.var %r, owner %d" % (
+            proc.returncode, value, st.st_uid))
+    if [n for n in os.listdir(work) if n.startswith(".")]:
+        failures.append("owner not given: a temporary file is left")
+    with open(os.path.join(work, "held.ret"), "rb") as f:
+        held = [l for l in f.read().decode("latin-1").splitlines()
+                if work in l and not l.endswith("/w.TVR")]
+    if held:
+        failures.append("owner not given: talvero still holds %r" % held)
+    return failures
+
+
 def linked(talvero, parent, label, owner, mode, user):
     """x.var of folder() linked to outside.txt of parent: the run as user must refuse it."""
     work = folder(parent, owner, owner, mode, ALICE, ALICE, 0o666)
@@ -106,7 +159,8 @@ def linked(talvero, parent, label, owner, mode, user):
     proc = subprocess.run([talvero, "w", "/keep"], cwd=work, capture_output=True,
                           stdin=subprocess.DEVNULL, preexec_fn=as_user(*user), timeout=60)
     failures = []
-    if proc.returncode != 1 or not proc.stdout.endswith(b'\nERROR WRITING VARIABLE FILE "x.var"!\n'):
+    refused = proc.stdout.endswith(b'\nERROR WRITING VARIABLE FILE "x.var"!\n')
+    if proc.returncode != 1 or not refused:
         failures.append("%s: status %d, %r" % (label, proc.returncode, proc.stdout[-60:]))
     with open(outside, "rb") as f:
         if f.read() != b"old value\r\n":
@@ -158,8 +212,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="talvero-owner-") as parent:
         os.chmod(parent, 0o755)
         return run_checks([root_keeps_owner, group_folder, sticky_folder, unwritable_folder,
-                           linked_in_sticky_folder, linked_in_unwritable_folder,
-                           deletion_refused], talvero, parent)
+                           own_file_replaced, owner_not_given, linked_in_sticky_folder,
+                           linked_in_unwritable_folder, deletion_refused], talvero, parent)
 
 
 if __name__ == "__main__":
