@@ -414,8 +414,25 @@ def check_json_files(talvero):
             ("B.TVR", True, "1 error, 0 warnings", [(2, "TVR114", ['did you mean "start:"?'])]),
             ("gone.TVR", False, None, [])]
     if got == want and proc.returncode == 2 and proc.stderr == b"talvero: cannot read gone.TVR\n":
-        return 0
+        return check_json_path_under_codepage(talvero)
     print("FAIL JSON of several files: status %d %r\n  %r" % (proc.returncode, proc.stderr, got))
+    return 1 + check_json_path_under_codepage(talvero)
+
+
+def check_json_path_under_codepage(talvero):
+    """A code page converts the script's text, never its file name: the entry and each finding
+    name the file as the file system does."""
+    files = {"caf\u00e9.TVR": ("beginprogram\ndo\n", 0o644)}
+    proc, _ = check(talvero, b"", ["--format", "json", "--codepage", "437", "caf\u00e9"],
+                    files=files)
+    try:
+        (entry,) = json.loads(proc.stdout.decode("utf-8"))["files"]
+        got = [entry["path"]] + [f["path"] for f in entry["findings"]]
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    if got == ["caf\u00e9.TVR", "caf\u00e9.TVR"] and proc.returncode == 1:
+        return 0
+    print("FAIL JSON paths under --codepage: status %d\n  %r" % (proc.returncode, got))
     return 1
 
 
