@@ -23,7 +23,10 @@ INSTALLED = ["bin/talvero", "share/man/man1/talvero.1.gz", "share/doc/talvero/RE
              "share/doc/talvero/copyright", "share/doc/talvero/changelog.gz",
              "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
              "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
-             "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim"]
+             "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim",
+             "share/nvim/site/plugin/talvero-lsp.lua", "share/nvim/site/syntax/talvero.vim",
+             "share/nvim/site/ftdetect/talvero.vim", "share/talvero/vscode/package.json",
+             "share/talvero/vscode/syntaxes/talvero.tmLanguage.json"]
 
 # (words typed so far, the last one being completed; the names offered, sorted)
 COMPLETIONS = [
