@@ -537,9 +537,10 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
+    size_t deleted = 0;
     DIR* d = ::opendir(".");
-    if (d == nullptr) return;
+    if (d == nullptr) return deleted;
     size_t ext_len = std::char_traits<char>::length(ext);
     while (struct dirent* e = ::readdir(d)) {
         size_t len = std::char_traits<char>::length(e->d_name);
@@ -547,11 +548,14 @@ void delete_files_with_extension(const char* ext) {
         struct stat st;
         if (::lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         // A file gone meanwhile was deleted by someone else: nothing to tell.
-        if (::unlink(e->d_name) != 0 && errno != ENOENT) {
+        if (::unlink(e->d_name) == 0) {
+            ++deleted;
+        } else if (errno != ENOENT) {
             std::fprintf(stderr, "talvero: cannot delete %s: %s\n", e->d_name, std::strerror(errno));
         }
     }
     ::closedir(d);
+    return deleted;
 }
 
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.

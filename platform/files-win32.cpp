@@ -376,17 +376,23 @@ bool ends_with_lowered(const std::wstring& name, const char* ext) {
 
 // Every name is listed and matched by its long form: a pattern would match short aliases too,
 // so "*.var" would take "x.varnish" by its alias X~1.VAR.
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
+    size_t deleted = 0;
     WIN32_FIND_DATAW entry;
     HANDLE find =
         FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return deleted;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (!ends_with_lowered(entry.cFileName, ext)) continue;
-        if (!DeleteFileW(entry.cFileName)) report_not_deleted(entry.cFileName, GetLastError());
+        if (DeleteFileW(entry.cFileName)) {
+            ++deleted;
+        } else {
+            report_not_deleted(entry.cFileName, GetLastError());
+        }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+    return deleted;
 }
 
 // The listing on Windows: letter case is the file system's own concern, so only the

@@ -125,8 +125,8 @@ bool is_regular_file(const std::string& path);
 // Deletes every regular file of the current directory whose name ends in ext, letter case
 // ignored, matched by its long name only. What cannot be deleted stays, with a line on
 // standard error naming it and why (the folder's rights, a read-only file system, another
-// program holding it open on Windows).
-void delete_files_with_extension(const char* ext);
+// program holding it open on Windows). Returns how many it deleted.
+size_t delete_files_with_extension(const char* ext);
 
 // The names of the current directory for case-insensitive look-ups: read once, then kept
 // current from the system's notices of changes, so a look-up costs no scan of the directory.
