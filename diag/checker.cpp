@@ -102,7 +102,6 @@ class Checker {
     Findings findings_;
     bool hint_codepage_;
     ScriptWalker walker_;
-    GotoResolver gotos_;
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
     // for none up to the end), so that the ifs before that endif need no search of their own.
@@ -171,9 +170,6 @@ void Checker::check_off_frame() {
 
 void Checker::start_program() {
     findings_.release();
-    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
-        unchecked_ = "cannot search it for the targets of its gotos";
-    }
     check_off_frame();
     findings_.put_aside(true);
     for (int64_t line : reach_.stray_doends()) {
@@ -244,7 +240,7 @@ void Checker::watch_loops(const WalkRead& r) {
         return;
     }
     if (r.part != Part::goto_target || r.blank) return;
-    const GotoLanding landing = gotos_.resolve(r.lowered);
+    const GotoLanding landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found || landing.resume >= command_key_) return;
     bool sure = true;
     const int64_t do_line = loop_back_over(landing, command_key_, sure);
@@ -476,7 +472,7 @@ void Checker::check_operand(const WalkRead& r) {
 
 void Checker::check_goto(const WalkRead& r) {
     const int64_t at = at_->state().command_line;
-    const GotoLanding& landing = gotos_.resolve(r.lowered);
+    const GotoLanding& landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found) {
         std::vector<std::string> notes;
         if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
@@ -539,7 +535,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.bytes());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
