@@ -61,8 +61,8 @@ std::string finding_text(Enclosed message, std::string_view name) {
 
 class Checker {
   public:
-    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
-        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+    Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
+        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage), hints_(script) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.
@@ -98,7 +98,7 @@ class Checker {
     void watch_loops(const WalkRead& r);
     int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
 
-    const std::string& path_;
+    const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
     ScriptWalker walker_;
@@ -119,7 +119,9 @@ class Checker {
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str())) return false;
+    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
+        return false;
+    }
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
@@ -502,15 +504,17 @@ void Checker::check_goto(const WalkRead& r) {
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    // The look-up a run makes, in the script's folder.
+    if (process_find(script_.at(r.lowered.text).c_str(), found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
-    warn(r.line, "program file " + quoted(r.lowered.view()) +
-                     " not found in the current directory: the run fails unless it is there "
-                     "by then");
+    const std::string where =
+        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
+    warn(r.line, "program file " + quoted(r.lowered.view()) + " not found in " + where +
+                     ": the run fails unless it is there by then");
 }
 
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
@@ -553,7 +557,12 @@ bool Checker::endif_after(int64_t pos) {
 
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts) {
-    auto checker = std::make_unique<Checker>(path, settings, sink);
+    return check_source(ScriptSource::file(path), settings, sink, counts);
+}
+
+bool check_source(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink,
+                  CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(script, settings, sink);
     if (!checker->run()) {
         counts.unchecked = checker->unchecked();
         return false;
