@@ -185,7 +185,9 @@ def main():
         expect("exit status", server.proc.wait(timeout=10), 0)
         expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
         expect("nothing written", sorted(os.listdir(top)), ["scripts", "temp"])
-        expect("nothing in the temporary folder", os.listdir(temp), [])
+        # (Under Wine the folder holds Wine's own files, and Windows has its own temporary folder.)
+        if os.environ.get("TALVERO_TEST_SYSTEM") != "windows":
+            expect("nothing in the temporary folder", os.listdir(temp), [])
     code_page(talvero, expect)
     for f in failures:
         print("FAIL " + f)
