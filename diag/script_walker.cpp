@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/language_rules.h"
 #include "core/text.h"
 #include "flow/condition.h"
 #include "platform/files.h"
@@ -191,12 +192,13 @@ void ScriptWalker::take_parameter(WalkRead& read) {
     WalkState& s = state_;
     if (s.expect == Part::parameter_count) {
         if (read.blank) return;
-        s.parameters_left = static_cast<int16_t>(leading_integer(read.lowered.text));
-        s.too_many_parameters = s.parameters_left > parameter_limit;
+        s.parameters_left = announced_parameters(read.lowered.text);
+        s.too_many_parameters = too_many_parameters(s.parameters_left);
     } else if (s.expect == Part::selector_name) {
         --s.parameters_left;
-    } else if (read.lowered == keyword::variable || read.lowered == keyword::return_file) {
-        s.selector_variable = read.lowered == keyword::variable;
+    } else if (const Selector selector = selector_of(read.lowered.view());
+               selector != Selector::none) {
+        s.selector_variable = selector == Selector::variable;
         s.expect = Part::selector_name;
         return;
     } else if (!read.blank) {
