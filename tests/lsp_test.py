@@ -14,6 +14,8 @@ import sys
 import tempfile
 
 URI = "file:///work/MENU.TVR"
+# A file without a program extension is no program on Windows.
+MARK = "#mark.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "#mark"
 # Line 2 holds a character outside the BMP: two UTF-16 units.
 SCRIPT = ("beginprogram\n"        # 0
           "dispaly\n"             # 1
@@ -123,9 +125,9 @@ def main():
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
     with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
-        with open(os.path.join(work, "#mark"), "w") as f:
+        with open(os.path.join(work, MARK), "w") as f:
             f.write("#!/bin/sh\ntouch ran\n")
-        os.chmod(os.path.join(work, "#mark"), 0o755)
+        os.chmod(os.path.join(work, MARK), 0o755)
         server = Server(talvero, work)
         init = server.request("initialize", {"processId": None, "rootUri": None,
                                              "capabilities": {}})
