@@ -41,6 +41,12 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
                           as NAME, also in place of every "program:" file
   windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
 
+Against the WebAssembly build (TALVERO_TEST_SYSTEM=wasm, the module run by Node.js through its
+JavaScript API, wasm/talvero-node.js) a case skips when it needs what the module's folder in
+memory and the page do not have: a program file (the page's programs are JavaScript helpers),
+permission bits, or a terminal whose set is not UTF-8; and, as on Windows, a FIFO, a resource
+limit, a symbolic link, a device or a closed pipe as standard output.
+
 Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
 skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
 resource limit, a symbolic link, a device or a closed pipe as standard output (SIGPIPE),
@@ -64,6 +70,7 @@ SCRIPT_TEXT_KEYS = ("check",)
 FOLDER_PREFIX = "talvero-script-"
 
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+ON_WASM = os.environ.get("TALVERO_TEST_SYSTEM") == "wasm"
 # Keys that only POSIX can set up, and the environment variables of a POSIX locale, which on
 # Windows is the console's code page.
 POSIX_ONLY_KEYS = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to", "stdout-kind",
@@ -214,6 +221,22 @@ class Case:
         programs = [name for name, _, runnable in self.files if runnable]
         if programs and not self.has_windows_programs:
             return "%s: a POSIX program with no Windows twin" % ", ".join(programs)
+        return None
+
+    def wasm_skip_reason(self):
+        """Why the case cannot run against the WebAssembly build; None when it can."""
+        posix_only = [key for key in self.posix_only if not key.startswith("env: ")]
+        if posix_only:
+            return "%s: sets up what only POSIX has" % ", ".join(sorted(set(posix_only)))
+        locales = [name for name in POSIX_LOCALE if name in self.env
+                   and not re.search(r"utf-?8", self.env[name], re.IGNORECASE)]
+        if locales:
+            return "env: %s: the page's character set is always UTF-8" % ", ".join(locales)
+        if self.modes:
+            return "mode: the folder in memory has no permission bits"
+        programs = [name for name, _, runnable in self.files if runnable]
+        if programs:
+            return "%s: a program file, where the page runs JavaScript helpers" % ", ".join(programs)
         return None
 
     def lay_out_windows_programs(self, work):
