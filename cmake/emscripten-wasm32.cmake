@@ -10,3 +10,9 @@ include(${EMSCRIPTEN_ROOT_DIR}/cmake/Modules/Platform/Emscripten.cmake)
 # emscripten's JavaScript optimizer loads Debian's acorn, which a Node.js of another source
 # does not find by itself.
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
+# The module is what a page loads: built for size unless another type is asked for (the
+# debugging information of RelWithDebInfo would make it ten times as large).
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "The WebAssembly module's build type")
+endif()
