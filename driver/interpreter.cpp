@@ -136,9 +136,12 @@ Next Interpreter::end_of_run() {
     if (flags.variables_used || flags.commands_used) output_write(shown::deleting);
     output_flush();
     if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
-    deleted_files_ = flags.variables_used || flags.commands_used;
-    if (flags.variables_used) delete_files_with_extension(variable_extension.data());
-    if (flags.commands_used) delete_files_with_extension(return_extension.data());
+    if (flags.variables_used) {
+        deleted_variables_ = delete_files_with_extension(variable_extension.data()) != 0;
+    }
+    if (flags.commands_used) {
+        deleted_returns_ = delete_files_with_extension(return_extension.data()) != 0;
+    }
     return Next::end_run;
 }
 
@@ -153,7 +156,7 @@ Next Interpreter::fatal_exit() {
 int Interpreter::run(const RunOptions& run_options) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
     run_.options = run_options;
-    deleted_files_ = false;
+    deleted_variables_ = deleted_returns_ = false;
     watcher_ = nullptr;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(run_.options.codepage); !refused.empty()) {

@@ -10,10 +10,12 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -150,6 +152,8 @@ static FileTarget regular_target(const std::string& path, const struct stat& st,
     target.mode = st.st_mode & 0777;
     target.sole_name = st.st_nlink == 1;
     target.size = st.st_size;
+    target.device = static_cast<uint64_t>(st.st_dev);
+    target.inode = static_cast<uint64_t>(st.st_ino);
     keep_owner_and_group(target, st, writer);
     return target;
 }
@@ -292,8 +296,31 @@ static int create_locked(const std::string& name, unsigned mode) {
     return -1;
 }
 
-int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
-                     std::string& temp_name) {
+// The access list (ACL) of a file, as the system stores it beside the permission bits.
+constexpr const char* access_acl = "system.posix_acl_access";
+
+// Gives the new file fd the access list of the file at path, if it has one. It comes after
+// any fchmod, which would rewrite the list's mask. False, with errno, when it cannot be given.
+static bool copy_access_list(const std::string& path, int fd) {
+    char small[256];
+    std::vector<char> large;
+    char* list = small;
+    ssize_t size = ::lgetxattr(path.c_str(), access_acl, small, sizeof small);
+    if (size < 0 && errno == ERANGE) {
+        size = ::lgetxattr(path.c_str(), access_acl, nullptr, 0);
+        if (size > 0) {
+            large.resize(static_cast<size_t>(size));
+            list = large.data();
+            size = ::lgetxattr(path.c_str(), access_acl, list, large.size());
+        }
+    }
+    // No list, or none this file system keeps: the permission bits are the whole rule.
+    if (size <= 0) return size == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOENT;
+    return ::fsetxattr(fd, access_acl, list, static_cast<size_t>(size), 0) == 0;
+}
+
+int file_create_temp(const std::string& name, const std::string& path, const FileTarget& target,
+                     const FileWriter& writer, std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
         if (temp.size() >= sizeof pending_temp) return -1;
@@ -303,29 +330,42 @@ int file_create_temp(const std::string& name, const FileTarget& target, const Fi
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
         // The owner first: a change of owner may clear permission bits.
-        if (target.chown && ::fchown(fd, target.owner, target.group) != 0) {
+        bool given = !target.chown || ::fchown(fd, target.owner, target.group) == 0;
+        const unsigned mode = target.mode;
+        if (given && mode != 0 && (target.chown || (mode & creation_mask()) != 0)) {
+            ::fchmod(fd, mode);
+        }
+        // A file that is no longer there (replaced meanwhile) has no list to keep.
+        given = given && (!target.exists || copy_access_list(path, fd));
+        if (!given) {
             const int error = errno;
             file_discard(fd, temp);
             errno = error;
             return -1;
         }
-        const unsigned mode = target.mode;
-        if (mode != 0 && (target.chown || (mode & creation_mask()) != 0)) ::fchmod(fd, mode);
         temp_name = std::move(temp);  // cannot fail: the file exists now
         return fd;
     }
     return -1;
 }
 
-int file_open_in_place(const std::string& path) {
-    // Truncated only once opened: a name that is no longer a regular file is refused.
-    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
-int file_open_scratch(const std::string& path, bool overwrite) {
-    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    return ::open(path.c_str(), overwrite ? flags : flags | O_TRUNC, 0666);
+int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
+    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open. A name that was
+    // free is created new, so a file renamed there meanwhile is not taken for it.
+    int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (!target.exists) flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    const bool same =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (!target.exists || (static_cast<uint64_t>(st.st_dev) == target.device &&
+                            static_cast<uint64_t>(st.st_ino) == target.inode));
+    // Emptying and filling a page again costs the system more than writing over it.
+    const bool covered = st.st_size == 0 || (length >= 0 && st.st_size <= length);
+    if (same && (covered || ::ftruncate(fd, 0) == 0)) return fd;
+    ::close(fd);
+    return -1;
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -491,17 +531,25 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
+    size_t deleted = 0;
     DIR* d = ::opendir(".");
-    if (d == nullptr) return;
+    if (d == nullptr) return deleted;
     size_t ext_len = std::char_traits<char>::length(ext);
     while (struct dirent* e = ::readdir(d)) {
         size_t len = std::char_traits<char>::length(e->d_name);
         if (len < ext_len || strcasecmp(e->d_name + len - ext_len, ext) != 0) continue;
         struct stat st;
-        if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(e->d_name);
+        if (::lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A file gone meanwhile was deleted by someone else: nothing to tell.
+        if (::unlink(e->d_name) == 0) {
+            ++deleted;
+        } else if (errno != ENOENT) {
+            std::fprintf(stderr, "talvero: cannot delete %s: %s\n", e->d_name, std::strerror(errno));
+        }
     }
     ::closedir(d);
+    return deleted;
 }
 
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.

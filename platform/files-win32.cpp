@@ -190,8 +190,9 @@ void file_start_up() { SetConsoleCtrlHandler(remove_pending_temp, TRUE); }
 
 // Named ".NAME.PID" after the writer's process id, or after another number where that name is
 // taken: a name that exists is never taken over.
-int file_create_temp(const std::string& name, const FileTarget&, const FileWriter& writer,
-                     std::string& temp_name) {
+// A file moved over another keeps its own security descriptor; Windows has no list to copy.
+int file_create_temp(const std::string& name, const std::string&, const FileTarget&,
+                     const FileWriter& writer, std::string& temp_name) {
     if (file_name_refused(name)) return -1;
     unsigned long number = static_cast<unsigned long>(writer.process);
     for (int tries = 0; tries < 16; ++tries, number = (number + 1000003) % 2147483647) {
@@ -218,18 +219,21 @@ int file_open_target(const std::string&, const FileWriter&, FileTarget&) { retur
 
 bool file_holds(int, const FileTarget&, const char*, size_t, const FileWriter&) { return false; }
 
-int file_open_scratch(const std::string& path, bool overwrite) {
+// Opened first, then checked on the handle: a file of one name (a hard link is another).
+int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
     if (file_name_refused(path)) return -1;
     HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           overwrite ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
-}
-
-int file_open_in_place(const std::string& path) {
-    if (file_name_refused(path)) return -1;
-    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
+                           target.exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    BY_HANDLE_FILE_INFORMATION info;
+    LARGE_INTEGER size = {};
+    const bool sole = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                      info.nNumberOfLinks == 1 && GetFileSizeEx(h, &size);
+    const bool covered = size.QuadPart == 0 || (length >= 0 && size.QuadPart <= length);
+    if (sole && (covered || SetEndOfFile(h))) return to_int(h);
+    CloseHandle(h);
+    return -1;
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -369,17 +373,23 @@ bool ends_with_lowered(const std::wstring& name, const char* ext) {
 
 // Every name is listed and matched by its long form: a pattern would match short aliases too,
 // so "*.var" would take "x.varnish" by its alias X~1.VAR.
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
+    size_t deleted = 0;
     WIN32_FIND_DATAW entry;
     HANDLE find =
         FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return deleted;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (!ends_with_lowered(entry.cFileName, ext)) continue;
-        if (!DeleteFileW(entry.cFileName)) report_not_deleted(entry.cFileName, GetLastError());
+        if (DeleteFileW(entry.cFileName)) {
+            ++deleted;
+        } else {
+            report_not_deleted(entry.cFileName, GetLastError());
+        }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+    return deleted;
 }
 
 // The listing on Windows: letter case is the file system's own concern, so only the

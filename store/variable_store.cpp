@@ -48,11 +48,13 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement 
 void ValueWriter::start(const FileTarget& target, const FileWriter& writer) {
     writer_ = &writer;
     if (!target.in_place) {
-        handle_ = file_create_temp(file_name_, target, writer, temp_name_);
+        handle_ = file_create_temp(file_name_, target_, target, writer, temp_name_);
         // EINVAL: an owner or group that this user namespace cannot map.
         if (handle_ >= 0 || (errno != EACCES && errno != EPERM && errno != EINVAL)) return;
     }
-    if (target.regular) handle_ = file_open_in_place(target_);
+    // Written in place only while it has no other name: a write through a second name would
+    // change another file, anywhere on this file system.
+    if (target.regular && target.sole_name) handle_ = file_open_in_place(target_, target, -1);
 }
 
 ValueWriter::~ValueWriter() {
@@ -77,9 +79,9 @@ bool ValueWriter::open_file(bool closing) {
     // write through it would reach another file.
     if (placement_ == Placement::in_place && (!target_found_.exists || target_found_.sole_name)) {
         // Opened at close(), with the whole value in hand: one that covers the file's bytes
-        // is written over them.
-        const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
-        handle_ = file_open_scratch(target_, covers);
+        // is written over them. Anything else found there then is replaced.
+        handle_ = file_open_in_place(target_, target_found_,
+                                     closing ? static_cast<int64_t>(used_) : -1);
     }
     if (handle_ < 0) start(target_found_, store_.writer());
     created_ = handle_ >= 0;

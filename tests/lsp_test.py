@@ -112,6 +112,36 @@ def code_page(talvero, expect):
             server.proc.wait(timeout=10)
 
 
+def edges(talvero, expect):
+    """A finding on a last line with no line feed; a header beside Content-Length; the kind of
+    each symbol; characters U+0080-U+00BF in what the server sends."""
+    label = "x\u0080\u0085\u00a0\u00bf:"
+    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
+        server = Server(talvero, work)
+        body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                           "params": {"processId": None, "capabilities": {}}}).encode()
+        server.proc.stdin.write(b"Content-Length: %d\r\nContent-Type: application/vscode-jsonrpc; "
+                                b"charset=utf-8\r\n\r\n" % len(body) + body)
+        server.proc.stdin.flush()
+        expect("framed with Content-Type", "result" in server.receive(), True)
+        server.notify("textDocument/didOpen", {"textDocument": {
+            "uri": URI, "languageId": "talvero", "version": 1,
+            "text": "beginprogram\nstart:\nif\nvariable\nx\nequals\nvalue\n2\ngoto\n%s\nendif\n"
+                    "dispaly" % label}})
+        published = server.diagnostics()["diagnostics"]
+        expect("findings to the last line", [(d["range"], d["code"], d["message"]) for d in published],
+               [(span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
+                (span(11, 0, 7), "TVR207", '"dispaly" does nothing: did you mean display?'),
+                (span(11, 0, 7), "TVR102", "ENDPROGRAM command not found!")])
+        symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        expect("symbol kinds", [(s["name"], s["kind"]) for s in symbols["result"]],
+               [("start:", 20)])
+        server.request("shutdown", None)
+        server.notify("exit", None)
+        server.proc.stdin.close()
+        expect("exit status after the edges", server.proc.wait(timeout=10), 0)
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -175,6 +205,7 @@ def main():
         expect("exit status", server.proc.wait(timeout=10), 0)
         expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
     code_page(talvero, expect)
+    edges(talvero, expect)
     for f in failures:
         print("FAIL " + f)
     print("%d failed" % len(failures))
