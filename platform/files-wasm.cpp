@@ -290,6 +290,7 @@ FileTarget file_target(const std::string& path, const FileWriter&) {
     target.regular = true;
     target.sole_name = true;
     target.size = static_cast<int64_t>(e->data->bytes.size());
+    target.inode = e->data->id;
     return target;
 }
 
@@ -308,8 +309,8 @@ bool file_holds(int handle, const FileTarget& target, const char* data, size_t s
     return bytes.size() - from == size && std::memcmp(bytes.data() + from, data, size) == 0;
 }
 
-int file_create_temp(const std::string& name, const FileTarget&, const FileWriter& writer,
-                     std::string& temp_name) {
+int file_create_temp(const std::string& name, const std::string&, const FileTarget&,
+                     const FileWriter& writer, std::string& temp_name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const long number = attempt == 0 ? writer.process : writer.process * 100 + attempt;
         std::string temp = "." + name + "." + std::to_string(number);
@@ -322,20 +323,18 @@ int file_create_temp(const std::string& name, const FileTarget&, const FileWrite
     return -1;
 }
 
-int file_open_in_place(const std::string& path) {
+int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
     Entry* e = find(path);
-    if (e == nullptr || e->directory) return -1;
-    e->data->bytes.clear();
-    ++e->data->version;
-    return open_handle(e->data, path, true);
-}
-
-int file_open_scratch(const std::string& path, bool overwrite) {
-    Entry* e = find(path);
-    if (e != nullptr && e->directory) return -1;
-    std::shared_ptr<FileData> data = e != nullptr ? e->data : make_file(path);
+    std::shared_ptr<FileData> data;
+    if (!target.exists) {
+        // A name that was free is made new: a file put there meanwhile is not taken for it.
+        if (e == nullptr) data = make_file(path);
+    } else if (e != nullptr && !e->directory && e->data->id == target.inode) {
+        data = e->data;
+    }
     if (!data) return -1;
-    if (!overwrite) data->bytes.clear();
+    const int64_t size = static_cast<int64_t>(data->bytes.size());
+    if (size > 0 && (length < 0 || size > length)) data->bytes.clear();
     ++data->version;
     return open_handle(std::move(data), path, true);
 }
@@ -425,7 +424,7 @@ bool find_script_file(const std::string& typed, std::string& found) {
 
 bool is_regular_file(const std::string& path) { return regular(path) != nullptr; }
 
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const char* ext) {
     const size_t ext_len = std::strlen(ext);
     std::vector<std::string> doomed;
     each_in("", [&](const std::string& name, const Entry& entry) {
@@ -436,6 +435,7 @@ void delete_files_with_extension(const char* ext) {
         return true;
     });
     for (const std::string& name : doomed) remove_entry(name, true);
+    return doomed.size();
 }
 
 // The listing in memory is the folder itself: a look-up costs no scan of a disk.
