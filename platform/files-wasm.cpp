@@ -216,12 +216,16 @@ constexpr long writer_process = 1;
 
 }  // namespace
 
-// What the page puts into the folder before a run, and the writes of its helpers.
+// What the page puts into the folder before a run, and the writes of its helpers: a file that
+// exists is written in place, as a program writes it, so a reader open on it reads the new bytes.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void talvero_folder_put(const char* path, const char* data, size_t size) {
-    std::shared_ptr<FileData> file = make_file(path);
-    if (file) file->bytes.assign(data, data + size);
+    Entry* e = find(path);
+    std::shared_ptr<FileData> file = e != nullptr && !e->directory ? e->data : make_file(path);
+    if (!file) return;
+    file->bytes.assign(data, data + size);
+    ++file->version;
 }
 
 EMSCRIPTEN_KEEPALIVE void talvero_folder_put_directory(const char* path) {

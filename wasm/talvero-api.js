@@ -222,6 +222,7 @@
         read: (file) => folder.read(file),
         text: (file) => folder.text(file),
         has: (file) => folder.has(file),
+        names: () => folder.names(),
         write: (file, data) => {
           folder.write(file, data);
           changes.set(nameKey(file), folder.read(file));

@@ -2,7 +2,8 @@
 // talvero's WebAssembly build as a command: the current directory as the run's folder, standard
 // input as its keyboard, through the JavaScript API. The tests run the module so.
 //   node talvero-node.js [talvero's arguments]
-// TALVERO_HELPERS names a directory of helper scripts (examples/wasm/), each a # program.
+// TALVERO_HELPERS names a directory of helper scripts (examples/wasm/), each a # program;
+// TALVERO_HELPER_FILES, a JSON object, registers more under the names it gives them.
 'use strict';
 
 const fs = require('fs');
@@ -41,12 +42,14 @@ function writeBack(folder, before) {
   }
 }
 
-function registerHelpers(talvero, dir) {
-  if (!dir) return;
-  for (const file of fs.readdirSync(dir)) {
+function registerHelpers(talvero, dir, files) {
+  for (const file of dir ? fs.readdirSync(dir) : []) {
     if (!file.endsWith('.js')) continue;
     const { name, helper } = require(path.resolve(dir, file));
     talvero.register(name, helper);
+  }
+  for (const [name, file] of Object.entries(files ? JSON.parse(files) : {})) {
+    talvero.register(name, require(path.resolve(file)).helper);
   }
 }
 
@@ -76,7 +79,7 @@ function keyboard() {
 
 async function main() {
   const talvero = await Talvero.load();
-  registerHelpers(talvero, process.env.TALVERO_HELPERS);
+  registerHelpers(talvero, process.env.TALVERO_HELPERS, process.env.TALVERO_HELPER_FILES);
   const folder = talvero.folder();
   const before = [];
   readFolder(folder, Buffer.from('.'), Buffer.alloc(0), before);

@@ -11,6 +11,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -71,7 +72,8 @@ def browse(url, results, profile):
                 break
             threading.Event().wait(0.1)
     finally:
-        browser.kill()
+        # The browser's own processes (renderer, GPU) are of its session: all of them go.
+        os.killpg(browser.pid, signal.SIGKILL)
         browser.wait()
 
 
@@ -111,7 +113,9 @@ def main():
     results = []
     server = serve(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), results)
     url = "http://127.0.0.1:%d/page/browser_page.html" % server.server_address[1]
-    with tempfile.TemporaryDirectory(prefix="talvero-chromium-") as profile:
+    # A process of the browser's may still be leaving its profile as the folder goes.
+    with tempfile.TemporaryDirectory(prefix="talvero-chromium-",
+                                     ignore_cleanup_errors=True) as profile:
         browse(url, results, profile)
     server.shutdown()
     if not results:
