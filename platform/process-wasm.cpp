@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "platform/output.h"
+#include "platform/folder.h"
 #include "platform/process.h"
 
 // Whether the page has a helper for the path, its letter case ignored.
@@ -24,17 +24,17 @@ StartUp process_start_up() {
     return StartUp::ready;
 }
 
-bool process_find(const char* path, std::string& program, bool* unknown) {
+// The page's helpers work in its folder, whichever folder the run takes its files in.
+bool process_find(const Folder&, const char* path, std::string& program, bool* unknown) {
     if (unknown != nullptr) *unknown = false;
     if (page_has_helper(path) == 0) return false;
     program = path;
     return true;
 }
 
-ProcessEnd process_run(const char* path, const char* const* argv) {
+ProcessEnd process_run(const Folder&, const char* path, const char* const* argv) {
     ProcessEnd end;
     if (page_has_helper(path) == 0) return end;
-    output_flush();  // what the script showed comes before what the helper shows
     const int status = page_run_helper(path, argv);
     if (status == -1) return end;
     end.started = true;
