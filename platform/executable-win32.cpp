@@ -30,5 +30,5 @@ std::string file_beside_executable(const std::string& relative) {
     const DWORD n = GetFullPathNameW(path.c_str(), longest_path, full.data(), nullptr);
     if (n == 0 || n >= longest_path) return {};
     const std::string found = narrow_utf8({full.data(), n});
-    return is_regular_file(found) ? found : std::string();
+    return is_regular_file(Folder{}, found) ? found : std::string();
 }

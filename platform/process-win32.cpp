@@ -12,7 +12,6 @@
 #include "platform/dos_text.h"
 #include "platform/files-win32.h"
 #include "platform/files.h"
-#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/wide-win32.h"
 
@@ -153,8 +152,8 @@ std::wstring system_cmd() {
 
 // cmd /s takes the text between the first and the last '"' as it is; /d skips AutoRun
 // commands; /v:off keeps "!" inert.
-bool batch_command_line(const char* shown, const std::wstring& batch, const char* const* argv,
-                        std::wstring& application, std::wstring& line) {
+bool batch_command_line(const Folder& folder, const char* shown, const std::wstring& batch,
+                        const char* const* argv, std::wstring& application, std::wstring& line) {
     if (batch.find(L'%') != std::wstring::npos) {
         std::fprintf(stderr,
                      "talvero: %s: the path of the batch file holds '%%', which cmd would "
@@ -171,19 +170,20 @@ bool batch_command_line(const char* shown, const std::wstring& batch, const char
     application = system_cmd();
     line = L"cmd.exe /d /v:off /s /c \"\"" + batch + L"\"";
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
-        const std::wstring text(codepage_to_wide(*arg));
+        const std::wstring text = codepage_text_to_wide(folder.entry(), *arg);
         line += needs_quotes(*arg) ? L" \"" + text + L"\"" : L" " + text;
     }
     line += L"\"";
     return true;
 }
 
-std::wstring program_command_line(const std::wstring& program, const char* const* argv) {
+std::wstring program_command_line(const Folder& folder, const std::wstring& program,
+                                  const char* const* argv) {
     std::wstring line;
-    append_quoted(line, argv[0] != nullptr ? wide_path(argv[0]) : program);
+    append_quoted(line, argv[0] != nullptr ? wide_name(folder, argv[0]) : program);
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
         line += L' ';
-        append_quoted(line, std::wstring(codepage_to_wide(*arg)));
+        append_quoted(line, codepage_text_to_wide(folder.entry(), *arg));
     }
     return line;
 }
@@ -227,18 +227,18 @@ bool open_missing_standard_handles() {
 }  // namespace
 
 // The name unchanged when it ends in a program extension (a file without one is no program on
-// Windows), then with each of those extensions, in the current directory or the folder the path
-// names; never along PATH.
-bool process_find(const char* path, std::string& program, bool* unknown) {
+// Windows), then with each of those extensions, in the folder or the folder the path names;
+// never along PATH.
+bool process_find(const Folder& folder, const char* path, std::string& program, bool* unknown) {
     if (unknown != nullptr) *unknown = false;
     const std::string name = path;
     if (program_name_refused(name)) return false;
-    if (has_program_extension(widen_utf8(name)) && is_regular_file(name)) {
+    if (has_program_extension(widen_utf8(name)) && is_regular_file(folder, name)) {
         program = name;
         return true;
     }
     for (const char* ext : program_extensions) {
-        if (is_regular_file(name + ext)) {
+        if (is_regular_file(folder, name + ext)) {
             program = name + ext;
             return true;
         }
@@ -265,12 +265,12 @@ StartUp process_start_up() {
 // judged a batch file or not by that path: a name the system reads otherwise ("x.bat.",
 // an 8.3 alias, a link) starts nothing but that file, and a batch file always through cmd
 // with its parameters checked. Held without delete sharing until the start, it keeps its name.
-ProcessEnd process_run(const char* path, const char* const* argv) {
+ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string found;
-    if (!process_find(path, found)) return end;
+    if (!process_find(folder, path, found)) return end;
     HANDLE file =
-        CreateFileW(wide_path(found).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return end;
     const std::wstring program = final_path(file);
@@ -278,9 +278,9 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     std::wstring line;
     bool ready = has_program_extension(program);
     if (ready && is_batch_file(program)) {
-        ready = batch_command_line(path, program, argv, application, line);
+        ready = batch_command_line(folder, path, program, argv, application, line);
     } else if (ready) {
-        line = program_command_line(program, argv);
+        line = program_command_line(folder, program, argv);
     }
     if (!ready) {
         CloseHandle(file);
@@ -291,9 +291,11 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     startup.cb = sizeof startup;
     inherit_standard_handles(startup);
     PROCESS_INFORMATION info = {};
-    output_flush();  // what the script showed comes before what the program shows
-    const bool started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
+    // The program runs in the run's folder.
+    const std::wstring in = folder.is_current() ? std::wstring() : widen_utf8(folder.path());
+    const bool started =
+        CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       in.empty() ? nullptr : in.c_str(), &startup, &info);
     CloseHandle(file);
     if (!started) return end;
     CloseHandle(info.hThread);
