@@ -72,8 +72,9 @@ PositionShape position_line(const json& params, uint64_t& line) {
 
 class LanguageServer {
   public:
-    LanguageServer(std::FILE* in, std::FILE* out, std::FILE* log, std::string code_page)
-        : rpc_(in, out), log_(log), code_page_(std::move(code_page)) {}
+    LanguageServer(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
+                   std::string code_page)
+        : entry_(entry), rpc_(in, out), log_(log), code_page_(std::move(code_page)) {}
     int serve();
 
   private:
@@ -112,6 +113,7 @@ class LanguageServer {
         return codepage_text_to_utf8(code_page_, text);
     }
 
+    Platform& entry_;
     JsonRpcStream rpc_;
     std::FILE* log_;
     std::string code_page_;
@@ -307,7 +309,8 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
     try {
         doc.text.set_text(text, code_page_);
         // The editor's text as it stands, with the document's folder for its programs.
-        const ScriptSource script = ScriptSource::memory(doc.text.bytes(), uri, uri_folder(uri));
+        const ScriptSource script =
+            ScriptSource::memory(doc.text.bytes(), uri, Folder(entry_, uri_folder(uri)));
         checked = check_source(script, CheckSettings{}, found, counts);
         index_script(doc.text.bytes(), doc.index);
     } catch (const std::bad_alloc&) {
@@ -422,13 +425,13 @@ json LanguageServer::symbols(const std::string& uri, const OpenDocument& doc) co
 
 }  // namespace
 
-int serve_language_server(std::FILE* in, std::FILE* out, std::FILE* log,
+int serve_language_server(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
                           const std::string& code_page) {
-    LanguageServer server(in, out, log, code_page);
+    LanguageServer server(entry, in, out, log, code_page);
     return server.serve();
 }
 
 int serve_language_server(const std::string& code_page) {
     Platform platform;
-    return serve_language_server(stdin, stdout, stderr, code_page);
+    return serve_language_server(platform, stdin, stdout, stderr, code_page);
 }

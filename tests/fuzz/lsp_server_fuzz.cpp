@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status = 0;
     {
         Platform platform;
-        status = serve_language_server(in, harness.sink, harness.sink, code_page);
+        status = serve_language_server(platform, in, harness.sink, harness.sink, code_page);
     }
     std::fclose(in);
     fuzz_check(status == 0 || status == 1, "a status other than 0 or 1");
