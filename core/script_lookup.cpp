@@ -12,7 +12,9 @@ static bool ends_in_tvr(const std::string& name) {
 ScriptFile locate_script(const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
     if (find_script_file(file.shown, file.path)) return file;
-    if (ends_in_tvr(typed) && is_regular_file(typed)) return ScriptFile{typed, typed};
+    if (ends_in_tvr(typed) && find_script_file(typed, file.path) && is_regular_file(file.path)) {
+        return ScriptFile{typed, file.path};
+    }
     file.path = file.shown;
     return file;
 }

@@ -8,7 +8,7 @@ struct ScriptFile {
     std::string path;   // the file to open: as typed, its last part as found on disk
 };
 
-// NAME.TVR by the DOS file-name rules; failing that, NAME itself when it is a regular file
-// whose name ends in .TVR in any letter case (a name given with its extension, as Tab
-// completion and a "#!" line give it). When neither exists, path is NAME.TVR, whose open fails.
+// NAME.TVR by the DOS file-name rules; failing that, when NAME ends in .TVR in any letter case
+// (a name given with its extension, as Tab completion and a "#!" line give it), NAME by the
+// same rules, a regular file. When neither exists, path is NAME.TVR, whose open fails.
 ScriptFile locate_script(const std::string& typed);
