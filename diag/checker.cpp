@@ -61,8 +61,8 @@ std::string finding_text(Enclosed message, std::string_view name) {
 
 class Checker {
   public:
-    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
-        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+    Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
+        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage), hints_(script) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.
@@ -98,11 +98,10 @@ class Checker {
     void watch_loops(const WalkRead& r);
     int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
 
-    const std::string& path_;
+    const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
     ScriptWalker walker_;
-    GotoResolver gotos_;
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
     // for none up to the end), so that the ifs before that endif need no search of their own.
@@ -120,7 +119,9 @@ class Checker {
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str())) return false;
+    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
+        return false;
+    }
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
@@ -171,9 +172,6 @@ void Checker::check_off_frame() {
 
 void Checker::start_program() {
     findings_.release();
-    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
-        unchecked_ = "cannot search it for the targets of its gotos";
-    }
     check_off_frame();
     findings_.put_aside(true);
     for (int64_t line : reach_.stray_doends()) {
@@ -245,7 +243,7 @@ void Checker::watch_loops(const WalkRead& r) {
         return;
     }
     if (r.part != Part::goto_target || r.blank) return;
-    const GotoLanding landing = gotos_.resolve(r.lowered);
+    const GotoLanding landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found || landing.resume >= command_key_) return;
     bool sure = true;
     const int64_t do_line = loop_back_over(landing, command_key_, sure);
@@ -485,7 +483,7 @@ void Checker::check_operand(const WalkRead& r) {
 
 void Checker::check_goto(const WalkRead& r) {
     const int64_t at = at_->state().command_line;
-    const GotoLanding& landing = gotos_.resolve(r.lowered);
+    const GotoLanding& landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found) {
         std::vector<std::string> notes;
         if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
@@ -519,16 +517,18 @@ void Checker::check_goto(const WalkRead& r) {
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    // The look-up a run makes, in the script's folder.
+    if (process_find(script_.at(r.lowered.text).c_str(), found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
+    const std::string where =
+        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
     warn(Code::program_not_found, r.line,
-         "program file " + quoted(r.lowered.view()) +
-             " not found in the current directory: the run fails unless it is there "
-             "by then");
+         "program file " + quoted(r.lowered.view()) + " not found in " + where +
+             ": the run fails unless it is there by then");
 }
 
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
@@ -554,7 +554,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.bytes());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -572,7 +572,12 @@ bool Checker::endif_after(int64_t pos) {
 
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts) {
-    auto checker = std::make_unique<Checker>(path, settings, sink);
+    return check_source(ScriptSource::file(path), settings, sink, counts);
+}
+
+bool check_source(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink,
+                  CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(script, settings, sink);
     if (!checker->run()) {
         counts.unchecked = checker->unchecked();
         return false;

@@ -319,16 +319,23 @@ static bool copy_access_list(const std::string& path, int fd) {
     return ::fsetxattr(fd, access_acl, list, static_cast<size_t>(size), 0) == 0;
 }
 
-int file_create_temp(const std::string& name, const std::string& path, const FileTarget& target,
-                     const FileWriter& writer, std::string& temp_name) {
+// The failures of a new file that another way of writing may avoid. EINVAL: an owner or
+// group that this user namespace cannot map.
+static bool not_permitted(int error) {
+    return error == EACCES || error == EPERM || error == EINVAL;
+}
+
+FileOpened file_create_temp(const std::string& name, const std::string& path,
+                            const FileTarget& target, const FileWriter& writer,
+                            std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
-        if (temp.size() >= sizeof pending_temp) return -1;
+        if (temp.size() >= sizeof pending_temp) return {};
         // An existing name is never taken over: its writer may be alive where no process id
         // of this one can tell.
         int fd = create_locked(temp, target.mode);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
+        if (fd < 0) return {.handle = -1, .not_permitted = not_permitted(errno)};
         // The owner first: a change of owner may clear permission bits.
         bool given = !target.chown || ::fchown(fd, target.owner, target.group) == 0;
         const unsigned mode = target.mode;
@@ -338,24 +345,23 @@ int file_create_temp(const std::string& name, const std::string& path, const Fil
         // A file that is no longer there (replaced meanwhile) has no list to keep.
         given = given && (!target.exists || copy_access_list(path, fd));
         if (!given) {
-            const int error = errno;
+            const bool refused = not_permitted(errno);
             file_discard(fd, temp);
-            errno = error;
-            return -1;
+            return {.handle = -1, .not_permitted = refused};
         }
         temp_name = std::move(temp);  // cannot fail: the file exists now
-        return fd;
+        return {.handle = fd, .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
-int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
+FileOpened file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
     // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open. A name that was
     // free is created new, so a file renamed there meanwhile is not taken for it.
     int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     if (!target.exists) flags |= O_CREAT | O_EXCL;
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return -1;
+    if (fd < 0) return {};
     struct stat st;
     const bool same =
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
@@ -363,9 +369,9 @@ int file_open_in_place(const std::string& path, const FileTarget& target, int64_
                             static_cast<uint64_t>(st.st_ino) == target.inode));
     // Emptying and filling a page again costs the system more than writing over it.
     const bool covered = st.st_size == 0 || (length >= 0 && st.st_size <= length);
-    if (same && (covered || ::ftruncate(fd, 0) == 0)) return fd;
+    if (same && (covered || ::ftruncate(fd, 0) == 0)) return {.handle = fd, .not_permitted = false};
     ::close(fd);
-    return -1;
+    return {};
 }
 
 bool file_write(int handle, const char* data, size_t size) {

@@ -59,24 +59,35 @@ int file_open_target(const std::string& path, const FileWriter& writer, FileTarg
 bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
                 const FileWriter& writer);
 
+// How an open of a file to be written came out: its handle, or why there is none.
+struct FileOpened {
+    int handle = -1;
+    // Not this writer's to make so: the folder's rights, or an owner or group it cannot give
+    // a new file. Writing the file where it is may still be allowed.
+    bool not_permitted = false;
+    explicit operator bool() const { return handle >= 0; }
+};
+
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
 // tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
 // holds the writer's process id, or another number when that name is taken: an existing name
 // is never taken over. Creates it for the file name, with the permission bits of target (0:
 // those of a new file), its owner and group where chown is set, and the access list (ACL)
-// that the file at path holds; -1, with errno, when it cannot be created or given them. While
+// that the file at path holds; no handle when it cannot be created or given them. While
 // it exists, SIGINT, SIGTERM or SIGHUP removes it before the signal ends the process. One is
 // written at a time.
-int file_create_temp(const std::string& name, const std::string& path, const FileTarget& target,
-                     const FileWriter& writer, std::string& temp_name);
+FileOpened file_create_temp(const std::string& name, const std::string& path,
+                            const FileTarget& target, const FileWriter& writer,
+                            std::string& temp_name);
 // Opens the file of path to be written where it is: target as file_target found it, a
 // regular file or a free name. The open comes first and empties nothing; what it opened is
 // then checked on the descriptor: a regular file of one name, the very file target found (a
 // new file, for a name that was free), so that nothing renamed or linked into place in
 // between is written through. The file is then emptied, unless the length bytes about to be
-// written cover it (-1: not known). -1 when the file cannot be opened or is not that file.
-int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length);
+// written cover it (-1: not known). No handle when the file cannot be opened or is not that
+// file.
+FileOpened file_open_in_place(const std::string& path, const FileTarget& target, int64_t length);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);

@@ -639,8 +639,39 @@ def main():
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
     failures += check_forms(talvero)
+    failures += check_folder(talvero)
     print("%d failed" % failures)
     return 1 if failures else 0
+
+
+def check_folder(talvero):
+    """A script named with its folder is checked where a run of it started here runs: its
+    programs are looked up in the current directory, not in the script's folder."""
+    if ON_WINDOWS:
+        print("SKIP programs in the current directory on Windows: programs there are .exe files")
+        return 0
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
+        sub = os.path.join(work, "sub")
+        os.mkdir(sub)
+        with open(os.path.join(sub, "T.TVR"), "wb") as f:
+            f.write(b"beginprogram\n#gone\n0\n#tool\n0\nendprogram\n")
+        with open(os.path.join(sub, "#tool"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(sub, "#tool"), 0o755)
+        with open(os.path.join(work, "#gone"), "w") as f:  # beside the check, not the script
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(work, "#gone"), 0o755)
+        proc = subprocess.run([talvero, "--check", os.path.join("sub", "T")], cwd=work,
+                              capture_output=True)
+        shown = os.path.join("sub", "T.TVR")
+        want = ('%s:4: warning: program file "#tool" not found in the current directory: the run '
+                'fails unless it is there by then [TVR214]\n0 errors, 1 warning\n' % shown).encode()
+        if proc.stdout != want or proc.returncode != 0 or proc.stderr:
+            failures += 1
+            print("FAIL programs in the current directory: %d %r %r" % (
+                proc.returncode, proc.stdout, proc.stderr))
+    return failures
 
 
 def check_statuses(talvero):
