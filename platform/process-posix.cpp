@@ -134,10 +134,13 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     const pid_t pid = ::vfork();
     if (pid == 0) exec_child(program.c_str(), argv, mask, exec_error);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    if (pid < 0) return end;
+    if (pid < 0) {
+        end.error = EAGAIN;
+        return end;
+    }
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.
-    if (exec_error != 0) return ProcessEnd{};
+    if (exec_error != 0) return ProcessEnd{.error = exec_error};
     end.started = true;
     return end;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/language_rules.h"
 #include "core/text.h"
@@ -64,6 +65,23 @@ void report_abnormal_end(const char* program, const ProcessEnd& end) {
     std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
+// Why the program did not start, on standard error beside the language's own message; for a
+// program missing here but beside the script, where it is.
+void report_start_failure(const RunState& run, const ProcessEnd& end) {
+    const char* path = run.cmd_line.text;
+    bool not_found = false;
+    std::string reason = process_start_failure(path, end, not_found);
+    if (reason.empty()) return;
+    const std::string& script = run.options.script_arg;
+    const size_t slash = script.find_last_of("/\\");
+    std::string beside;
+    if (not_found && slash != std::string::npos &&
+        process_find((script.substr(0, slash + 1) + path).c_str(), beside)) {
+        reason += " (there is " + beside + ", beside the script)";
+    }
+    std::fprintf(stderr, "talvero: %s: %s\n", path, reason.c_str());
+}
+
 }  // namespace
 
 Next run_system_command(RunState& run, VariableStore& values) {
@@ -80,7 +98,10 @@ Next run_system_command(RunState& run, VariableStore& values) {
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
     if (!output_flush()) return Next::output_failed;  // a failed run starts nothing
     ProcessEnd end = process_run(run.cmd_line.text, argv);
-    if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
+    if (!end.started) {
+        report_start_failure(run, end);
+        return run.fail(message::no_program, run.cmd_line.view());
+    }
     if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;
 }
