@@ -9,10 +9,11 @@ static bool ends_in_tvr(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".tvr") == 0;
 }
 
-ScriptFile locate_script(const std::string& typed) {
+ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
-    if (find_script_file(file.shown, file.path)) return file;
-    if (ends_in_tvr(typed) && find_script_file(typed, file.path) && is_regular_file(file.path)) {
+    if (find_script_file(folder, file.shown, file.path)) return file;
+    if (ends_in_tvr(typed) && find_script_file(folder, typed, file.path) &&
+        is_regular_file(folder, file.path)) {
         return ScriptFile{typed, file.path};
     }
     file.path = file.shown;

@@ -518,7 +518,7 @@ void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
     // The look-up a run makes, in the script's folder.
-    if (process_find(script_.at(r.lowered.text).c_str(), found, &unknown)) return;
+    if (process_find(Folder{}, script_.at(r.lowered.text).c_str(), found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());

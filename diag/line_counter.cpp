@@ -9,7 +9,7 @@
 
 bool LineCounter::open(const char* path) {
     close();
-    start(ScriptBytes::file(file_open_read(path)), true);
+    start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
     return bytes_.valid();
 }
 

@@ -30,41 +30,43 @@ std::string interpreter_of(const std::string& program) {
 }
 
 // A program of the same name for another system, which is no program here.
-std::string windows_twin(const char* path) {
+std::string windows_twin(const Folder& folder, const char* path) {
     for (const char* extension : {".bat", ".cmd", ".exe", ".com"}) {
         std::string found;
-        if (find_case_path(std::string(path) + extension, found)) return found;
+        if (find_case_path(folder, std::string(path) + extension, found)) return found;
     }
     return {};
 }
 
 }  // namespace
 
-std::string process_start_failure(const char* path, const ProcessEnd& end, bool& not_found) {
+std::string process_start_failure(const Folder& folder, const char* path, const ProcessEnd& end,
+                                  bool& not_found) {
     std::string program;
-    not_found = !process_find(path, program);
+    not_found = !process_find(folder, path, program);
     if (not_found) {
         std::string reason = std::strchr(path, '/') != nullptr ? "not found"
                                                                : "not found in the current directory";
-        if (std::string twin = windows_twin(path); !twin.empty()) {
+        if (std::string twin = windows_twin(folder, path); !twin.empty()) {
             reason += " (there is " + twin + ", which is for Windows)";
         }
         return reason;
     }
     struct stat st;
-    const bool is_file = ::stat(program.c_str(), &st) == 0;
+    const std::string file = folder.at(program);
+    const bool is_file = ::stat(file.c_str(), &st) == 0;
     switch (end.error) {
         case ENOEXEC:
             return "not an executable file or script (a script needs a '#!' line)";
         case EACCES:
             if (is_file && S_ISDIR(st.st_mode)) return "a directory, not a program";
-            if (is_file && S_ISREG(st.st_mode) && !file_runnable(program)) {
+            if (is_file && S_ISREG(st.st_mode) && !file_runnable(folder, program)) {
                 return "not executable (chmod +x " + shell_quoted(program) + ")";
             }
             break;
         case ENOENT:
             // The file is there: what is missing is the program that runs it.
-            if (std::string interpreter = interpreter_of(program); !interpreter.empty()) {
+            if (std::string interpreter = interpreter_of(file); !interpreter.empty()) {
                 return "its '#!' line names " + interpreter + ", which is not there";
             }
             break;

@@ -4,8 +4,9 @@
 
 #include "platform/process.h"
 
-std::string process_start_failure(const char* path, const ProcessEnd&, bool& not_found) {
+std::string process_start_failure(const Folder& folder, const char* path, const ProcessEnd&,
+                                  bool& not_found) {
     std::string program;
-    not_found = !process_find(path, program);
+    not_found = !process_find(folder, path, program);
     return not_found ? "not found in the current directory" : std::string();
 }

@@ -7,7 +7,6 @@
 
 #include "core/language_rules.h"
 #include "core/text.h"
-#include "platform/output.h"
 #include "platform/process.h"
 
 namespace {
@@ -70,13 +69,13 @@ void report_abnormal_end(const char* program, const ProcessEnd& end) {
 void report_start_failure(const RunState& run, const ProcessEnd& end) {
     const char* path = run.cmd_line.text;
     bool not_found = false;
-    std::string reason = process_start_failure(path, end, not_found);
+    std::string reason = process_start_failure(run.folder, path, end, not_found);
     if (reason.empty()) return;
     const std::string& script = run.options.script_arg;
     const size_t slash = script.find_last_of("/\\");
     std::string beside;
     if (not_found && slash != std::string::npos &&
-        process_find((script.substr(0, slash + 1) + path).c_str(), beside)) {
+        process_find(run.folder, (script.substr(0, slash + 1) + path).c_str(), beside)) {
         reason += " (there is " + beside + ", beside the script)";
     }
     std::fprintf(stderr, "talvero: %s: %s\n", path, reason.c_str());
@@ -96,8 +95,9 @@ Next run_system_command(RunState& run, VariableStore& values) {
     // The program sees its path as its name, then parameters 1 to count.
     const char* argv[ParameterTable::slot_count + 1] = {run.cmd_line.text};
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
-    if (!output_flush()) return Next::output_failed;  // a failed run starts nothing
-    ProcessEnd end = process_run(run.cmd_line.text, argv);
+    // What the script showed comes before what the program shows; a failed run starts nothing.
+    if (!run.out->flush()) return Next::output_failed;
+    ProcessEnd end = process_run(run.folder, run.cmd_line.text, argv);
     if (!end.started) {
         report_start_failure(run, end);
         return run.fail(message::no_program, run.cmd_line.view());

@@ -586,6 +586,8 @@ def check(talvero, script, args=(), env_extra=None, files=None):
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(script)
         for name, (content, mode) in (files or {}).items():
+            if ON_WINDOWS and name.startswith("#"):
+                name += ".exe"  # a file without a program extension is no program there
             with open(os.path.join(work, name), "w") as f:
                 f.write(content)
             os.chmod(os.path.join(work, name), mode)
