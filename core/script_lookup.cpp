@@ -19,3 +19,13 @@ ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     file.path = file.shown;
     return file;
 }
+
+std::vector<std::string> script_names_tried(const Folder& folder, const std::string& typed) {
+    std::vector<std::string> tried{typed + ".TVR"};
+    std::string found;
+    std::string short_name;
+    find_script_file(folder, tried[0], found, &short_name);
+    if (!short_name.empty()) tried.push_back(short_name);
+    if (ends_in_tvr(typed)) tried.push_back(typed);
+    return tried;
+}

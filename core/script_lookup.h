@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/folder.h"
 
@@ -15,3 +16,8 @@ struct ScriptFile {
 // same rules, a regular file. When neither exists, path is NAME.TVR, whose open fails.
 // The name is taken in folder, and path is as the name was typed, in that folder.
 ScriptFile locate_script(const Folder& folder, const std::string& typed);
+
+// The names locate_script looked for when it found no script, in its order, each found with
+// letter case ignored: NAME.TVR, its name of 8 characters, and NAME itself when it ends in
+// .TVR.
+std::vector<std::string> script_names_tried(const Folder& folder, const std::string& typed);

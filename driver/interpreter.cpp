@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "core/commands.h"
 #include "core/script_lookup.h"
 #include "core/text.h"
+#include "diag/line_counter.h"
 #include "flow/condition.h"
 #include "flow/text_commands.h"
 #include "platform/codepage.h"
@@ -36,6 +38,7 @@ Next Interpreter::start_up() {
     jumps_.clear();
     values_.reset(run_.folder);
     turns_taken_ = 0;
+    command_end_ = 0;
 
     ScriptReader& script = run_.script;
     script.open(run_.folder, file.path.c_str(), script_name_);
@@ -45,7 +48,11 @@ Next Interpreter::start_up() {
         tracer_.open(out, script, run_.folder.at(file.path));
         watcher_ = &tracer_;
     }
-    if (script.failed()) return run_.fail(message::file_access);
+    failure_.file = run_.folder.at(file.path);
+    if (script.failed()) {
+        failure_.script_found = false;
+        return run_.fail(message::file_access);
+    }
     std::string_view line;
     do {
         if (!script.next_line(line, run_.cmd_line)) return run_.script_ends(Part::preamble);
@@ -84,9 +91,11 @@ Next Interpreter::forget_script_bytes(Next next) {
 // One turn of the main loop: the command line of the turn, decided once, then its handler.
 Next Interpreter::turn() {
     if (watcher_ != nullptr) watcher_->turn(run_.script);
+    command_end_ = -1;
     const Taken taken = take_command_line();
     if (taken == Taken::missing) return Next::abort;
     if (taken == Taken::inert) return Next::loop_head;
+    command_end_ = run_.script.tell();
     return dispatch(command_of(run_.cmd_line.view()));
 }
 
@@ -144,12 +153,26 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
-// The one place a failed run ends: its message on standard output, then to the watcher.
+// The one place a failed run ends: its message on standard output, why on standard error,
+// then to the watcher.
 Next Interpreter::fatal_exit() {
     run_.out->write(run_.failure);
     run_.out->flush();
+    if (!run_.failure_note.empty()) std::fputs(run_.failure_note.c_str(), stderr);
     if (watcher_ != nullptr) watcher_->failed(run_.failure);
+    failure_.failed = true;
+    if (failure_.script_found) failure_.line = failing_line();
     return Next::abort;
+}
+
+// The line of the command the run failed in, worked out once it has (a trace counts as it
+// goes): the line where that command's line ended, the last line when the script ended
+// before a command, line 1 before the first turn, where beginprogram belongs.
+int64_t Interpreter::failing_line() {
+    if (command_end_ == 0) return 1;
+    auto lines = std::make_unique<LineCounter>();
+    lines->open_shared(run_.script.bytes());
+    return command_end_ > 0 ? lines->line_of_read_ending(command_end_) : lines->last_line();
 }
 
 int Interpreter::run(const RunOptions& run_options) {
@@ -163,6 +186,8 @@ int Interpreter::run(Platform& platform, const RunOptions& run_options) {
     run_.folder = Folder(platform, run_options.folder);
     run_.options = run_options;
     deleted_variables_ = deleted_returns_ = false;
+    failure_ = Failure{};
+    run_.failure_note.clear();
     watcher_ = nullptr;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(platform, run_.options.codepage); !refused.empty()) {

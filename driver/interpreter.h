@@ -19,6 +19,14 @@ class Interpreter {
     // text comes from the platform's keyboard source, and its files and programs are taken in
     // run_options.folder (the process's current directory when it is empty).
     int run(Platform& platform, const RunOptions& run_options);
+    // How the last run ended with one of the language's messages.
+    struct Failure {
+        bool failed = false;       // it did
+        bool script_found = true;  // false: the script could not be opened
+        std::string file;          // the script's file as opened, in the run's folder
+        int64_t line = 0;          // the line of the command that failed
+    };
+    const Failure& failure() const { return failure_; }
     // Whether the end of the last run deleted any .var file, and any .ret file.
     bool deleted_variables() const { return deleted_variables_; }
     bool deleted_returns() const { return deleted_returns_; }
@@ -34,6 +42,7 @@ class Interpreter {
     Next forget_script_bytes(Next next);
     Next end_of_run();
     Next fatal_exit();
+    int64_t failing_line();
     bool within_turn_limit() {
         return run_.options.turn_limit == 0 || turns_taken_++ < run_.options.turn_limit;
     }
@@ -46,6 +55,10 @@ class Interpreter {
     Tracer tracer_;                  // idle unless the options ask for a trace
     RunWatcher* watcher_ = nullptr;  // the tracer, when there is a trace
     int64_t turns_taken_ = 0;
+    // Where the turn's command line ended in the script: 0 before the first turn, -1 while
+    // the turn reads it.
+    int64_t command_end_ = 0;
+    Failure failure_;
     bool deleted_variables_ = false;
     bool deleted_returns_ = false;
 };

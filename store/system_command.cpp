@@ -64,9 +64,9 @@ void report_abnormal_end(const char* program, const ProcessEnd& end) {
     std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
-// Why the program did not start, on standard error beside the language's own message; for a
+// Why the program did not start, for standard error beside the language's own message; for a
 // program missing here but beside the script, where it is.
-void report_start_failure(const RunState& run, const ProcessEnd& end) {
+void note_start_failure(RunState& run, const ProcessEnd& end) {
     const char* path = run.cmd_line.text;
     bool not_found = false;
     std::string reason = process_start_failure(run.folder, path, end, not_found);
@@ -78,7 +78,7 @@ void report_start_failure(const RunState& run, const ProcessEnd& end) {
         process_find(run.folder, (script.substr(0, slash + 1) + path).c_str(), beside)) {
         reason += " (there is " + beside + ", beside the script)";
     }
-    std::fprintf(stderr, "talvero: %s: %s\n", path, reason.c_str());
+    run.failure_note = "talvero: " + std::string(path) + ": " + reason + "\n";
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ Next run_system_command(RunState& run, VariableStore& values) {
     if (!run.out->flush()) return Next::output_failed;
     ProcessEnd end = process_run(run.folder, run.cmd_line.text, argv);
     if (!end.started) {
-        report_start_failure(run, end);
+        note_start_failure(run, end);
         return run.fail(message::no_program, run.cmd_line.view());
     }
     if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);

@@ -40,6 +40,7 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
   windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
                           as NAME, also in place of every "program:" file
   windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+  windows-expect-stderr: TEXT   (esc) on Windows, standard error in place of expect-stderr
 
 Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
 skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
@@ -125,6 +126,7 @@ class Case:
         self.fsize = self.stack = None
         self.stdout_to = self.stdout_kind = None
         self.stderr = b""
+        self.windows_stderr = False  # a windows-expect-stderr line was given
         self.expect_files, self.expect_no_files, self.expect_modes = [], [], []
         self.expect_dir = None
         self.header = True
@@ -184,7 +186,12 @@ class Case:
         elif key == "link":
             self.links.append(name_and_text(value))
         elif key == "expect-stderr":
-            self.stderr = unescape(value)
+            if not (ON_WINDOWS and self.windows_stderr):
+                self.stderr = unescape(value)
+        elif key == "windows-expect-stderr":
+            self.windows_stderr = True
+            if ON_WINDOWS:
+                self.stderr = unescape(value)
         elif key == "expect-file":
             name, text = name_and_text(value)
             self.expect_files.append((name, unescape(text)))
