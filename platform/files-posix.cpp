@@ -26,13 +26,6 @@
 #include "platform/files.h"
 #include "platform/platform-posix.h"
 
-std::string Folder::at(std::string_view name) const {
-    if (path_.empty() || (!name.empty() && name[0] == '/')) return std::string(name);
-    std::string path = path_;
-    if (path.back() != '/') path += '/';
-    return path.append(name);
-}
-
 int file_open_read(const Folder& folder, const char* name) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
     int fd = ::open(folder.at(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
