@@ -89,6 +89,10 @@ CASES = [
      "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#50%\"****\n",
      "err": b"talvero: #50%: the path of the batch file holds '%', which cmd would expand\n",
      "status": 1, "left": ["#50%.bat", "T.TVR"]},
+    {"label": "a batch file in a folder whose path holds '%' is started by its name there",
+     "script": script(system_line("p", "yes")), "folder": "100%",
+     "files": {"#p.bat": ARGS_BAT}, "keep": True,
+     "expect_files": {"args.ret": b"bat yes \r\n"}},
     {"label": "the name unchanged only with a program extension, then .COM, .EXE, .BAT, .CMD",
      "script": script(system_line("a", "one") + system_line("b", "two") +
                       system_line("c", "three") + system_line("d.bat", "four")),
@@ -186,7 +190,9 @@ CASES = [
 
 def run_case(talvero, case, failures):
     label = case["label"]
-    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as top:
+        work = os.path.join(top, case.get("folder", ""))
+        os.makedirs(work, exist_ok=True)
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(case["script"])
         for name, text in case.get("files", {}).items():
