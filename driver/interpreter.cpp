@@ -145,6 +145,13 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
+// The literals' files as the run leaves them, before its end shows, deletes or leaves
+// anything; a run that failed already keeps its own message.
+Next Interpreter::settle_literals(Next next) {
+    const std::string failure = values_.settle_literals();
+    return failure.empty() || next == Next::abort ? next : run_.fail(failure);
+}
+
 // The one place a failed run ends: its message on standard output, then to the watcher.
 Next Interpreter::fatal_exit() {
     output_write(run_.failure);
@@ -165,6 +172,7 @@ int Interpreter::run(const RunOptions& run_options) {
     }
     Next next = start_up();
     while (next == Next::loop_head && output_error() == 0 && within_turn_limit()) next = turn();
+    next = settle_literals(next);
     if (next == Next::abort) fatal_exit();
     if (next == Next::end_run && output_error() == 0) next = end_of_run();
     tracer_.close();
