@@ -26,10 +26,12 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
       block_(new char[buffer_size + scan_pad]),
       lf_bits_(new uint64_t[(buffer_size + scan_pad) / 64 + 1]) {}
 
-void ScriptReader::open(const char* path, std::string_view shown_name) {
+void ScriptReader::open(const Folder& folder, const char* path, std::string_view shown_name) {
     close();
-    start(ScriptBytes::file(file_open_read(path)), true,
+    const int handle = file_open_read(folder, path);
+    start(ScriptBytes::file(handle < 0 ? -1 : handle), true,
           shown_name.empty() ? std::string_view(path) : shown_name);
+    read_error_ = handle == file_held;  // there, only unreadable now: not missing
 }
 
 void ScriptReader::open_text(std::string_view text, std::string_view shown_name) {

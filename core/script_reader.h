@@ -11,6 +11,7 @@
 #include "core/line_buffer.h"
 #include "core/script_bytes.h"
 #include "platform/file_identity.h"
+#include "platform/folder.h"
 
 // A normalisation applied in place to a line: trim or trim_lower.
 using Norm = char* (*)(char*);
@@ -31,8 +32,12 @@ class ScriptReader {
     ScriptReader& operator=(const ScriptReader&) = delete;
     ~ScriptReader() { close(); }
 
-    // shown_name is the name a read error reports; the path when it is empty.
-    void open(const char* path, std::string_view shown_name = {});
+    // shown_name is the name a read error reports; the path when it is empty. The path is
+    // taken in folder, or in the process's current directory.
+    void open(const Folder& folder, const char* path, std::string_view shown_name = {});
+    void open(const char* path, std::string_view shown_name = {}) {
+        open(Folder{}, path, shown_name);
+    }
     // Reads text held in memory, which outlives the reader.
     void open_text(std::string_view text, std::string_view shown_name);
     // Reads the bytes that another reader reads, by positioned reads: it holds no descriptor
@@ -67,7 +72,8 @@ class ScriptReader {
     // The next character with CR dropped; false (and failed) at the end of the text.
     bool read_char(char& ch);
     bool failed() const { return failed_; }
-    // True once a read of the file failed: the run ends with the read error, not the end.
+    // True once a read of the file failed, or its open found it held by another program: the
+    // run ends with the read error, not as at the end or as with a missing file.
     bool read_error() const { return read_error_; }
     // The byte offset in the file as stored of the first character not yet delivered.
     int64_t tell() const;

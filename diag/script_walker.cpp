@@ -17,7 +17,7 @@ bool OpenLoops::holds(int64_t do_line) const {
 }
 
 bool ScriptWalker::open(const char* path) {
-    return start(ScriptBytes::file(file_open_read(path)), true);
+    return start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
 }
 
 bool ScriptWalker::open_text(std::string_view text) { return start(ScriptBytes::text(text), false); }

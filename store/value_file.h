@@ -27,7 +27,9 @@ class ValueFile {
 
     // Where the value goes (the file name, or the case variant of it the folder holds) and
     // what stands there now.
-    void aim(const std::string& file_name, std::string path, const FileTarget& found);
+    // The path is taken in folder, which outlives this file.
+    void aim(const Folder& folder, const std::string& file_name, std::string path,
+             const FileTarget& found);
     const std::string& path() const { return path_; }
     const FileTarget& found() const { return found_; }
 
@@ -42,6 +44,7 @@ class ValueFile {
   private:
     bool open_replacing(const FileWriter& writer);
 
+    const Folder* folder_ = nullptr;
     const std::string* file_name_ = nullptr;  // the writer's, which outlives this file
     std::string path_;
     FileTarget found_;

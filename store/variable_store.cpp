@@ -22,7 +22,7 @@ std::string return_file_name(std::string_view name) {
     return value_file_name(name, return_extension);
 }
 
-// Values live in the current directory: a name that could reach another one is refused.
+// Values live in the run's folder: a name that could reach another one is refused.
 static bool stays_here(const std::string& file_name) {
     return file_name.find_first_of("/\\") == std::string::npos;
 }
@@ -123,7 +123,8 @@ bool VariableStore::write_literal(const char* file_name, std::string_view text) 
     Literal& literal = literals_[slot];
     literal.bytes.assign(text).append("\r\n");
     literal.kept = literal.written &&
-                   file_scratch_pending(slot, file_name, literal.bytes.data(), literal.bytes.size());
+                   file_scratch_pending(folder_, slot, file_name, literal.bytes.data(),
+                                        literal.bytes.size());
     if (literal.kept) return true;
     literal.written = store_literal(file_name, literal.bytes);
     return literal.written;
@@ -145,11 +146,12 @@ std::string VariableStore::settle_literals() {
     return failure;
 }
 
-void VariableStore::reset() {
+void VariableStore::reset(const Folder& folder) {
     for (int slot = 0; slot < 2; ++slot) {
         literals_[slot] = Literal{};
         file_scratch_settled(slot);
     }
+    folder_ = folder;
     drop_probe(probe_name_);
     listing_.forget();
     last_writes_.clear();
@@ -157,7 +159,7 @@ void VariableStore::reset() {
 }
 
 const FileWriter& VariableStore::writer() {
-    if (!writer_known_) writer_ = file_writer();
+    if (!writer_known_) writer_ = file_writer(folder_);
     writer_known_ = true;
     return writer_;
 }
@@ -189,26 +191,26 @@ void VariableStore::remember_write(const std::string& file_name, std::string_vie
 
 void VariableStore::target_for(const std::string& file_name, ValueFile& file, bool probe) {
     std::vector<std::string> leftovers;
-    listing_.take_leftovers(file_name, leftovers);
-    if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
+    listing_.take_leftovers(folder_, file_name, leftovers);
+    if (!leftovers.empty()) file_remove_dead_leftovers(folder_, leftovers);
 
     if (probe) {
         drop_probe(probe_name_);
-        probe_ = file_open_target(file_name, writer(), probe_target_);
+        probe_ = file_open_target(folder_, file_name, writer(), probe_target_);
         if (probe_ >= 0) {
             probe_name_ = file_name;
-            file.aim(file_name, file_name, probe_target_);
+            file.aim(folder_, file_name, file_name, probe_target_);
             return;
         }
     }
     std::string target = file_name;
-    FileTarget found = file_target(target, writer());
+    FileTarget found = file_target(folder_, target, writer());
     // A case variant written by another program is replaced, so one name stays one file.
-    if (!found.exists && !found.refused && listing_.find(file_name, target)) {
-        found = file_target(target, writer());
+    if (!found.exists && !found.refused && listing_.find(folder_, file_name, target)) {
+        found = file_target(folder_, target, writer());
         if (!found.exists) target = file_name;  // gone since it was listed
     }
-    file.aim(file_name, std::move(target), found);
+    file.aim(folder_, file_name, std::move(target), found);
 }
 
 bool VariableStore::unchanged(const std::string& file_name, const ValueFile& file,
@@ -220,7 +222,7 @@ bool VariableStore::unchanged(const std::string& file_name, const ValueFile& fil
     if (probe_ < 0 || probe_name_ != file_name) {
         drop_probe(probe_name_);
         if (!file.found().exists) return false;
-        probe_ = file_open_target(file.path(), writer(), probe_target_);
+        probe_ = file_open_target(folder_, file.path(), writer(), probe_target_);
         probe_name_ = file_name;
     }
     const bool held = probe_ >= 0 && file_holds(probe_, probe_target_, whole.data(),
@@ -240,11 +242,12 @@ void VariableStore::open_value(ScriptReader& reader, const std::string& file_nam
         reader.open("");  // the reader is failed
         return;
     }
-    reader.open(file_name.c_str());
+    reader.open(folder_, file_name.c_str(), file_name);
     // Only a name that nothing holds is looked for in another letter case.
     std::string found;
-    if (reader.failed() && !file_present(file_name) && listing_.find(file_name, found)) {
-        reader.open(found.c_str());
+    if (reader.failed() && !file_present(folder_, file_name) &&
+        listing_.find(folder_, file_name, found)) {
+        reader.open(folder_, found.c_str(), found);
     }
 }
 
@@ -254,6 +257,7 @@ VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_
     open_value(reader, file_name);
     if (reader.failed()) {
         buf.clear();
+        if (reader.read_error()) return {.read = false, .failure = reader.read_error_message()};
         return {};
     }
     reader.read_line(buf);

@@ -71,13 +71,15 @@ class ValueWriter {
     char buffer_[buffer_size];
 };
 
-// The value files of one run. It keeps what it learns of the current directory for the run:
+// The value files of one run, in its folder. It keeps what it learns of the folder for the run:
 // reset() at the start and the end of every run.
 class VariableStore {
   public:
     VariableStore() = default;
     ~VariableStore();
-    void reset();
+    // Forgets what was learnt of the folder; the files from now on are taken in folder.
+    void reset(const Folder& folder = Folder{});
+    const Folder& folder() const { return folder_; }
 
     // Starts writing a value file: the earlier value stays until close(). A name that holds
     // "/" or "\\" would reach another directory and is refused, as is a target that is a
@@ -102,7 +104,7 @@ class VariableStore {
     // True for the name of a literal's scratch file.
     static bool is_literal_file(const std::string& file_name);
 
-    // Opens a value file for reading: the name exactly, else a file of the current directory
+    // Opens a value file for reading: the name exactly, else a file of the folder
     // whose name matches it case-insensitively. The reader is failed when there is none.
     void open_value(ScriptReader& reader, const std::string& file_name);
 
@@ -150,6 +152,7 @@ class VariableStore {
     };
     Literal literals_[2];
 
+    Folder folder_;
     DirectoryListing listing_;
     struct LastWrite {
         size_t digest = 0;      // of the bytes the write left

@@ -17,6 +17,8 @@ import sys
 import tempfile
 
 URI = "file:///work/MENU.TVR"
+# A file without a program extension is no program on Windows.
+MARK = "#mark.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "#mark"
 # Line 2 holds a character outside the BMP: two UTF-16 units.
 SCRIPT = ("beginprogram\n"        # 0
           "dispaly\n"             # 1
@@ -163,9 +165,9 @@ def main():
         os.mkdir(work)
         os.mkdir(temp)
         URI = pathlib.Path(work, "MENU.TVR").as_uri()
-        with open(os.path.join(work, "#mark"), "w") as f:
+        with open(os.path.join(work, MARK), "w") as f:
             f.write("#!/bin/sh\ntouch ran\n")
-        os.chmod(os.path.join(work, "#mark"), 0o755)
+        os.chmod(os.path.join(work, MARK), 0o755)
         server = Server(talvero, top, env=dict(os.environ, TMPDIR=temp))
         init = server.request("initialize", {"processId": None, "rootUri": None,
                                              "capabilities": {}})
