@@ -6,17 +6,17 @@
 
 #include "cmd/options.h"
 #include "diag/check_report.h"
+#include "diag/trace.h"
 #include "driver/interpreter.h"
-#include "platform/arguments.h"
 #include "lsp/server.h"
-#include "platform/output.h"
+#include "platform/arguments.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
 // The help or the version text on standard output, ended as a run is on a failed write.
 static int show(std::string_view text) {
     Platform platform;
-    output_write(text);
+    platform.output().write(text);
     return platform.finish(0);
 }
 
@@ -49,7 +49,8 @@ static int run_command_line(int argc, char** argv) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
-        status = interpreter.run(cl.options);
+        static Tracer tracer;            // the trace of the run, when the options ask for one
+        status = interpreter.run(cl.options, cl.options.trace ? &tracer : nullptr);
         variables_deleted = interpreter.deleted_variables();
         returns_deleted = interpreter.deleted_returns();
     }

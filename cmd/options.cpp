@@ -180,7 +180,7 @@ bool looks_like_keep(std::string_view arg) {
 // shown, but a script of that name still runs, as it always has.
 bool refused_as_option(std::string_view arg, CommandLine& cl) {
     if (arg.empty() || arg[0] != '-') return false;
-    if (is_regular_file(locate_script(std::string(arg)).path)) return false;
+    if (is_regular_file(Folder{}, locate_script(Folder{}, std::string(arg)).path)) return false;
     std::string_view value;
     if (const OptionRule* rule = option_with_inline_value(arg, value); rule != nullptr) {
         refuse(cl, "talvero: option " + quoted(rule->name) + " takes no value\n");

@@ -10,16 +10,22 @@
 #include "core/line_buffer.h"
 #include "core/run_options.h"
 #include "core/script_reader.h"
+#include "platform/folder.h"
+#include "platform/platform.h"
 
 // Where the driver goes when a handler is done.
 enum class Next {
     loop_head,  // read the next command line
     end_run,    // the normal end of the run
     abort,      // the run ends with the failure's message, status 1, no end-of-run step
-    // Standard output failed at the flush before a program, a keyboard read or a value
-    // write, none of which then happens: the run ends as after any failed write.
+    // The run's output failed at the flush before a program, a keyboard read or a value
+    // write, none of which then happens: the run ends as after any failed write (the driver
+    // sees Output::error() and ends the run without its end-of-run step or any message).
     output_failed,
 };
+
+// What the last if of the run found: its lines run (held), or were passed over to the endif.
+enum class ConditionOutcome { none, held, failed };
 
 struct RunFlags {
     bool keep_files = false;
@@ -28,24 +34,36 @@ struct RunFlags {
 };
 
 // What a run tells the one who watches it (a trace), which the run itself never depends on.
+// The front end that starts the run gives it one, or none.
 class RunWatcher {
   public:
+    // Right after the run opened its script, whether or not it could; path names the file
+    // opened, and out is the run's output.
+    virtual void opened(Output& out, const ScriptReader& script, const std::string& path) = 0;
     // At the head of a turn, before the next command line is read.
     virtual void turn(const ScriptReader& script) = 0;
     // The message that ends the run, once it is shown.
     virtual void failed(std::string_view message) = 0;
+    // The run has ended: its script is about to be closed.
+    virtual void closed() = 0;
 
   protected:
     ~RunWatcher() = default;
 };
 
 struct RunState {
+    // The entry the run is (see Platform): its output and keyboard, and the folder its files
+    // and programs are taken in; set by the driver for each run, never a process's own.
+    Platform* platform = nullptr;
+    Output* out = nullptr;  // platform->output(), the path every shown line takes
+    Folder folder;
     RunOptions options;
     ScriptReader script{ReaderRole::script};
     LineBuffer cmd_line;  // the command line of the turn; handlers read their lines into it
     LineBuffer arg_line;  // the lines handlers read besides
     int64_t program_start = 0;
     RunFlags flags;
+    ConditionOutcome last_condition = ConditionOutcome::none;
     // The message of a failed command, set with Next::abort; the driver shows it.
     std::string failure;
 

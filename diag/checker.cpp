@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/commands.h"
 #include "core/script_lookup.h"
@@ -61,8 +62,8 @@ std::string finding_text(Enclosed message, std::string_view name) {
 
 class Checker {
   public:
-    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
-        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+    Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
+        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage), hints_(script) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.
@@ -97,12 +98,13 @@ class Checker {
     void check_off_frame();
     void watch_loops(const WalkRead& r);
     int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
+    bool nothing_after(const GotoLanding& landing);
 
-    const std::string& path_;
+    const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
+    size_t utf8_owed_ = 0;  // of a UTF-8 sequence that the last piece of a long line began
     ScriptWalker walker_;
-    GotoResolver gotos_;
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
     // for none up to the end), so that the ifs before that endif need no search of their own.
@@ -116,11 +118,15 @@ class Checker {
     ScriptHints hints_;
     int64_t command_key_ = 0;  // the position after the command line being checked
     std::unique_ptr<ScriptWalker> straight_;
+    // For each landing's resume position: whether the script ends there with no command line.
+    std::unordered_map<int64_t, bool> ends_after_;
     std::string unchecked_;
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str())) return false;
+    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
+        return false;
+    }
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
@@ -171,9 +177,6 @@ void Checker::check_off_frame() {
 
 void Checker::start_program() {
     findings_.release();
-    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
-        unchecked_ = "cannot search it for the targets of its gotos";
-    }
     check_off_frame();
     findings_.put_aside(true);
     for (int64_t line : reach_.stray_doends()) {
@@ -245,7 +248,7 @@ void Checker::watch_loops(const WalkRead& r) {
         return;
     }
     if (r.part != Part::goto_target || r.blank) return;
-    const GotoLanding landing = gotos_.resolve(r.lowered);
+    const GotoLanding landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found || landing.resume >= command_key_) return;
     bool sure = true;
     const int64_t do_line = loop_back_over(landing, command_key_, sure);
@@ -262,6 +265,23 @@ void Checker::watch_loops(const WalkRead& r) {
                  "one more loop, and at the 21st the run ends with " +
                  std::string(without_newline(message::too_many_loops)));
     }
+}
+
+// Whether reading resumes after the landing only to meet the end of the script. Asked once a
+// landing: the walk stops at the first command line.
+bool Checker::nothing_after(const GotoLanding& landing) {
+    auto known = ends_after_.find(landing.resume);
+    if (known != ends_after_.end()) return known->second;
+    if (!straight_) {
+        straight_ = std::make_unique<ScriptWalker>();
+        straight_->open_beside(walker_);
+    }
+    straight_->restart(landing.resume, reading_commands(landing.after));
+    WalkRead r;
+    bool command = false;
+    while (!command && straight_->next(r)) command = r.new_command;
+    ends_after_.emplace(landing.resume, !command);
+    return !command;
 }
 
 // The one do on the way from the landing to the goto (whose key is given), read as the run
@@ -380,7 +400,8 @@ void Checker::check_bytes(const WalkRead& r) {
              "characters, each taken as a line of its own");
     }
     unsigned char bad = 0;
-    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad)) {
+    if (!r.continues) utf8_owed_ = 0;
+    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad, utf8_owed_)) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", bad);
         warn(Code::dos_code_page, r.line,
@@ -485,12 +506,19 @@ void Checker::check_operand(const WalkRead& r) {
 
 void Checker::check_goto(const WalkRead& r) {
     const int64_t at = at_->state().command_line;
-    const GotoLanding& landing = gotos_.resolve(r.lowered);
+    const GotoLanding& landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found) {
         std::vector<std::string> notes;
         if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
         error(Code::label_not_found, at, finding_text(message::label_not_found, r.lowered.view()),
               notes);
+        return;
+    }
+    // A target on the last command line: reading resumes after it, at the end of the script.
+    if (nothing_after(landing)) {
+        error(Code::no_endprogram, at, finding_text(message::no_endprogram),
+              {"the goto lands on line " + std::to_string(landing.line) +
+               ", and no command line follows it"});
         return;
     }
     if (landing.part == Part::command && landing.after.expect != Part::command) {
@@ -519,16 +547,18 @@ void Checker::check_goto(const WalkRead& r) {
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    // The look-up a run makes, in the script's folder.
+    if (process_find(Folder{}, script_.at(r.lowered.text).c_str(), found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
+    const std::string where =
+        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
     warn(Code::program_not_found, r.line,
-         "program file " + quoted(r.lowered.view()) +
-             " not found in the current directory: the run fails unless it is there "
-             "by then");
+         "program file " + quoted(r.lowered.view()) + " not found in " + where +
+             ": the run fails unless it is there by then");
 }
 
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
@@ -554,7 +584,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.bytes());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -572,7 +602,12 @@ bool Checker::endif_after(int64_t pos) {
 
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts) {
-    auto checker = std::make_unique<Checker>(path, settings, sink);
+    return check_source(ScriptSource::file(path), settings, sink, counts);
+}
+
+bool check_source(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink,
+                  CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(script, settings, sink);
     if (!checker->run()) {
         counts.unchecked = checker->unchecked();
         return false;

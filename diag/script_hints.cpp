@@ -2,6 +2,7 @@
 #include "diag/script_hints.h"
 
 #include "core/commands.h"
+#include "core/language_rules.h"
 #include "core/text.h"
 #include "diag/line_hints.h"
 #include "diag/value_hints.h"
@@ -132,7 +133,8 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
-        if (find_case_path(command_, found) && !file_runnable(found)) {
+        if (find_case_path(Folder{}, script_.at(command_), found) &&
+            !file_runnable(Folder{}, found)) {
             findings.add(r.line, Code::no_run_bit,
                          "program file " + quoted(command_) +
                              " has no run bit: the run cannot start it (chmod +x " + found + ")");
@@ -175,8 +177,7 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     operand.line = r.line;
     if (r.part != Part::second_name) return;
     const ComparisonType type = comparison_type(comparison_);
-    const bool numeric =
-        type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
+    const bool numeric = is_numeric(type);
     for (const Operand* o : {&first_, &second_}) {
         if (!o->literal) continue;
         LineBuffer lowered;
@@ -217,7 +218,7 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
                          " is the name: the run looks up the file " + quoted(file));
         return;
     }
-    if (r.lowered == keyword::variable || r.lowered == keyword::return_file) return;  // a selector
+    if (selector_of(r.lowered.view()) != Selector::none) return;
     const int index = announced_ - s.parameters_left;
     const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
                              " of the # line of line " + std::to_string(s.command_line);

@@ -6,7 +6,8 @@
 #include "core/text.h"
 #include "platform/output.h"
 
-void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
+void Tracer::opened(Output& out, const ScriptReader& script, const std::string& shown_name) {
+    out_ = &out;
     name_ = shown_name;
     reading_.reset();
     failing_line_ = 0;
@@ -20,8 +21,8 @@ void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
 // Reads the file as the run reads it from now on, with nothing read ahead or counted before.
 void Tracer::follow(const ScriptReader& script) {
     Reading& r = *reading_;
-    r.reader.open_shared(script.handle());
-    r.lines.open_shared(script.handle());
+    r.reader.open_shared(script.bytes());
+    r.lines.open_shared(script.bytes());
     r.drops = script.buffer_drops();
 }
 
@@ -49,7 +50,7 @@ void Tracer::turn(const ScriptReader& script) {
         }
     } while (r.line.empty());
     failing_line_ = r.lines.line_of_read_ending(r.reader.tell());
-    output_flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
+    out_->flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
     write(name_ + ":" + std::to_string(failing_line_) + ": " + std::string(r.line.view()) + "\n");
 }
 

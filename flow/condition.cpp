@@ -5,19 +5,6 @@
 
 #include "core/text.h"
 
-OperandKind operand_kind(std::string_view lowered) {
-    if (lowered == keyword::return_file) return OperandKind::return_file;
-    if (lowered == keyword::value) return OperandKind::value;
-    return OperandKind::variable;
-}
-
-ComparisonType comparison_type(std::string_view lowered) {
-    if (lowered == keyword::does_not_equal) return ComparisonType::does_not_equal;
-    if (lowered == keyword::is_more_than) return ComparisonType::is_more_than;
-    if (lowered == keyword::is_less_than) return ComparisonType::is_less_than;
-    return ComparisonType::equals;
-}
-
 namespace {
 
 // The operand's file name into file; a literal is first written to its temporary value file.
@@ -145,10 +132,12 @@ Next run_if(RunState& run, VariableStore& values) {
 
     Operand first;
     if (!open_operand(values, first_kind, run.cmd_line, first_file, first)) {
+        if (first.file().read_error()) return run.fail(first.file().read_error_message());
         return run.fail(message::no_first_operand, first_file);
     }
     Operand second;
     if (!open_operand(values, second_kind, run.arg_line, second_file, second)) {
+        if (second.file().read_error()) return run.fail(second.file().read_error_message());
         return run.fail(message::no_second_operand, second_file);
     }
 
@@ -158,5 +147,6 @@ Next run_if(RunState& run, VariableStore& values) {
     if (second.file().read_error()) return run.fail(second.file().read_error_message());
     first.file().close();
     second.file().close();
+    run.last_condition = holds ? ConditionOutcome::held : ConditionOutcome::failed;
     return holds ? Next::loop_head : skip_to_endif(run);
 }

@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/case_names-posix.h"
 #include "platform/dos_text.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 // The page's copy of the folder follows every finished write and every removal.
-EM_JS(void, folder_told_written, (const char* name, const char* data, size_t size), {
-    Module.talveroHost.written(name, data, size);
-});
+EM_JS(void, folder_told_written, (const char* name, const char* data, size_t size),
+      { Module.talveroHost.written(name, data, size); });
 EM_JS(void, folder_told_removed, (const char* name), { Module.talveroHost.removed(name); });
 
 namespace {
@@ -150,9 +151,9 @@ bool remove_entry(const std::string& path, bool tell) {
 }
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lower_letter(x) == lower_letter(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_letter(x) == lower_letter(y);
+           });
 }
 
 // The entries directly in dir (a normal path, empty for the folder), by name.
@@ -165,50 +166,10 @@ void each_in(const std::string& dir, Visit visit) {
     }
 }
 
-void split_path(const std::string& path, std::string& dir, std::string& base) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        dir.clear();
-        base = path;
-    } else {
-        dir = path.substr(0, slash + 1);
-        base = path.substr(slash + 1);
-    }
-}
-
-// The first name of dir (as the caller wrote it, empty for the folder) that matches base when
-// letter case is ignored.
-bool scan_for(const std::string& dir, const std::string& base, std::string& found) {
-    std::string key;
-    if (!dir.empty() && !normal(dir, key)) return false;
-    if (!key.empty()) {
-        auto it = entries.find(key);
-        if (it == entries.end() || !it->second.directory) return false;
-    }
-    bool hit = false;
-    each_in(key, [&](const std::string& name, const Entry&) {
-        if (!same_ignoring_case(name, base)) return true;
-        found = dir + name;
-        hit = true;
-        return false;
-    });
-    return hit;
-}
-
 bool exists(const std::string& path) {
     std::string key;
     if (!normal(path, key)) return false;
     return key.empty() || entries.count(key) != 0;
-}
-
-bool find_variant(const std::string& path, std::string& found) {
-    if (exists(path)) {
-        found = path;
-        return true;
-    }
-    std::string dir, base;
-    split_path(path, dir, base);
-    return !base.empty() && scan_for(dir, base, found);
 }
 
 // The writer's number in a temporary file's name: there is one writer, this module.
@@ -216,12 +177,16 @@ constexpr long writer_process = 1;
 
 }  // namespace
 
-// What the page puts into the folder before a run, and the writes of its helpers.
+// What the page puts into the folder before a run, and the writes of its helpers: a file that
+// exists is written in place, as a program writes it, so a reader open on it reads the new bytes.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void talvero_folder_put(const char* path, const char* data, size_t size) {
-    std::shared_ptr<FileData> file = make_file(path);
-    if (file) file->bytes.assign(data, data + size);
+    Entry* e = find(path);
+    std::shared_ptr<FileData> file = e != nullptr && !e->directory ? e->data : make_file(path);
+    if (!file) return;
+    file->bytes.assign(data, data + size);
+    ++file->version;
 }
 
 EMSCRIPTEN_KEEPALIVE void talvero_folder_put_directory(const char* path) {
@@ -233,7 +198,8 @@ EMSCRIPTEN_KEEPALIVE void talvero_folder_remove(const char* path) { remove_entry
 
 }  // extern "C"
 
-int file_open_read(const char* path) {
+int file_open_read(const Folder& folder, const char* name) {
+    const std::string path = folder.at(name);
     Entry* e = find(path);
     if (e == nullptr || e->directory) return -1;
     return open_handle(e->data, path, false);
@@ -266,15 +232,18 @@ bool file_seek(int handle, int64_t offset) {
 
 void file_close(int handle) { close_handle(handle); }
 
-bool file_present(const std::string& path) { return find(path) != nullptr; }
+bool file_present(const Folder& folder, const std::string& path) {
+    return find(folder.at(path)) != nullptr;
+}
 
-FileWriter file_writer() {
+FileWriter file_writer(const Folder&) {
     FileWriter writer;
     writer.process = writer_process;
     return writer;
 }
 
-FileTarget file_target(const std::string& path, const FileWriter&) {
+FileTarget file_target(const Folder& folder, const std::string& name, const FileWriter&) {
+    const std::string path = folder.at(name);
     FileTarget target;
     Entry* e = find(path);
     if (e == nullptr) {
@@ -294,9 +263,10 @@ FileTarget file_target(const std::string& path, const FileWriter&) {
     return target;
 }
 
-int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target) {
-    const int handle = file_open_read(path.c_str());
-    if (handle >= 0) target = file_target(path, writer);
+int file_open_target(const Folder& folder, const std::string& path, const FileWriter& writer,
+                     FileTarget& target) {
+    const int handle = file_open_read(folder, path.c_str());
+    if (handle >= 0) target = file_target(folder, path, writer);
     return handle;
 }
 
@@ -309,21 +279,25 @@ bool file_holds(int handle, const FileTarget& target, const char* data, size_t s
     return bytes.size() - from == size && std::memcmp(bytes.data() + from, data, size) == 0;
 }
 
-int file_create_temp(const std::string& name, const std::string&, const FileTarget&,
-                     const FileWriter& writer, std::string& temp_name) {
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string&,
+                            const FileTarget&, const FileWriter& writer, std::string& temp_name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const long number = attempt == 0 ? writer.process : writer.process * 100 + attempt;
         std::string temp = "." + name + "." + std::to_string(number);
-        if (exists(temp)) continue;  // an existing name is never taken over
-        std::shared_ptr<FileData> data = make_file(temp);
-        if (!data) return -1;
+        std::string path = folder.at(temp);
+        if (exists(path)) continue;  // an existing name is never taken over
+        std::shared_ptr<FileData> data = make_file(path);
+        if (!data) return {};
         temp_name = temp;
-        return open_handle(std::move(data), std::move(temp), false);
+        return {.handle = open_handle(std::move(data), std::move(path), false),
+                .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
-int file_open_in_place(const std::string& path, const FileTarget& target, int64_t length) {
+FileOpened file_open_in_place(const Folder& folder, const std::string& name,
+                              const FileTarget& target, int64_t length) {
+    const std::string path = folder.at(name);
     Entry* e = find(path);
     std::shared_ptr<FileData> data;
     if (!target.exists) {
@@ -332,11 +306,11 @@ int file_open_in_place(const std::string& path, const FileTarget& target, int64_
     } else if (e != nullptr && !e->directory && e->data->id == target.inode) {
         data = e->data;
     }
-    if (!data) return -1;
+    if (!data) return {};
     const int64_t size = static_cast<int64_t>(data->bytes.size());
     if (size > 0 && (length < 0 || size > length)) data->bytes.clear();
     ++data->version;
-    return open_handle(std::move(data), path, true);
+    return {.handle = open_handle(std::move(data), path, true), .not_permitted = false};
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -359,13 +333,15 @@ bool file_finish(int handle) {
     return true;
 }
 
-bool file_replace(int handle, const std::string& temp, const std::string& target,
-                  const FileWriter&) {
+bool file_replace(const Folder& folder, int handle, const std::string& temp_name,
+                  const std::string& target_name, const FileWriter&) {
+    const std::string temp = folder.at(temp_name);
+    const std::string target = folder.at(target_name);
     std::string from, to;
     Entry* e = find(temp);
     if (e == nullptr || !normal(target, to) || to.empty() || !parent_exists(to) ||
         (find(target) != nullptr && find(target)->directory)) {
-        file_discard(handle, temp);
+        file_discard(folder, handle, temp_name);
         return false;
     }
     normal(temp, from);
@@ -377,64 +353,53 @@ bool file_replace(int handle, const std::string& temp, const std::string& target
     return true;
 }
 
-void file_discard(int handle, const std::string& temp) {
-    remove_entry(temp, false);
+void file_discard(const Folder& folder, int handle, const std::string& temp) {
+    remove_entry(folder.at(temp), false);
     close_handle(handle);
 }
 
 // One writer works on the folder: no temporary file is another's, living or dead.
-void file_remove_dead_leftovers(std::vector<std::string>& temps) { temps.clear(); }
+void file_remove_dead_leftovers(const Folder&, std::vector<std::string>& temps) { temps.clear(); }
 
 void file_start_up() {}
 
-bool find_case_variant(const std::string& path, std::string& found) {
-    return find_variant(path, found);
-}
+bool name_exists(const Folder& folder, const std::string& path) { return exists(folder.at(path)); }
 
-bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
-    if (unknown != nullptr) *unknown = false;
-    if (find_variant(path, found)) return true;
-    std::string sofar;
-    size_t start = 0;
-    for (;;) {
-        size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
-        std::string hit;
-        if (part.empty() || !find_variant(sofar + part, hit)) {
-            if (!part.empty()) return false;
-            hit = sofar;  // a leading or doubled slash stays as it is
-        }
-        if (slash == std::string::npos) {
-            found = hit;
-            return true;
-        }
-        sofar = hit + "/";
-        start = slash + 1;
+bool name_scan(const Folder& folder, const std::string& dir, const std::string& base,
+               std::string& found, bool*) {
+    std::string key;
+    if (!normal(folder.at(dir.empty() ? "." : dir), key)) return false;
+    if (!key.empty()) {
+        auto it = entries.find(key);
+        if (it == entries.end() || !it->second.directory) return false;
     }
+    bool hit = false;
+    each_in(key, [&](const std::string& name, const Entry&) {
+        if (!same_ignoring_case(name, base)) return true;
+        found = dir + name;
+        hit = true;
+        return false;
+    });
+    return hit;
 }
 
-bool find_script_file(const std::string& typed, std::string& found) {
-    if (find_case_variant(typed, found)) return true;
-    std::string dir, base;
-    split_path(typed, dir, base);
-    size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot <= 8) return false;
-    return scan_for(dir, base.substr(0, 8) + base.substr(dot), found);
+bool is_regular_file(const Folder& folder, const std::string& path) {
+    return regular(folder.at(path)) != nullptr;
 }
 
-bool is_regular_file(const std::string& path) { return regular(path) != nullptr; }
-
-size_t delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const Folder& folder, const char* ext) {
     const size_t ext_len = std::strlen(ext);
     std::vector<std::string> doomed;
-    each_in("", [&](const std::string& name, const Entry& entry) {
+    std::string dir;
+    if (!normal(folder.at("."), dir)) return 0;
+    each_in(dir, [&](const std::string& name, const Entry& entry) {
         if (!entry.directory && name.size() >= ext_len &&
             same_ignoring_case(name.substr(name.size() - ext_len), ext)) {
             doomed.push_back(name);
         }
         return true;
     });
-    for (const std::string& name : doomed) remove_entry(name, true);
+    for (const std::string& name : doomed) remove_entry(folder.at(name), true);
     return doomed.size();
 }
 
@@ -450,16 +415,17 @@ DirectoryListing::State& DirectoryListing::state() {
     return *state_;
 }
 
-bool DirectoryListing::find(const std::string& name, std::string& found) {
-    return scan_for("", name, found);
+bool DirectoryListing::find(const Folder& folder, const std::string& name, std::string& found) {
+    return name_scan(folder, "", name, found, nullptr);
 }
 
-void DirectoryListing::take_leftovers(const std::string&, std::vector<std::string>&) {}
+void DirectoryListing::take_leftovers(const Folder&, const std::string&,
+                                      std::vector<std::string>&) {}
 
 void DirectoryListing::forget() {}
 
 // A file of the folder is never a program: the page's helpers are.
-bool file_runnable(const std::string&) { return false; }
+bool file_runnable(const Folder&, const std::string&) { return false; }
 
 bool file_identity(int handle, FileIdentity& id) {
     OpenFile* f = handle_of(handle);

@@ -1,4 +1,4 @@
-// Keyboard reads in the browser: bytes from the page's keyboard source, which may wait for them.
+// Keyboard reads in the browser: bytes from the page's keyboard, which may wait for them.
 #include <emscripten.h>
 
 #include "platform/codepage.h"
@@ -8,45 +8,26 @@
 
 // Up to size bytes typed on the page, 0 once its input has ended. The module waits here
 // (Asyncify unwinds it) until the page hands them over.
-EM_ASYNC_JS(int, keyboard_from_page, (char* buffer, size_t size), {
-    return await Module.talveroHost.keyboard(buffer, size);
-});
+EM_ASYNC_JS(int, keyboard_from_page, (char* buffer, size_t size),
+            { return await Module.talveroHost.keyboard(buffer, size); });
 
-ssize_t KeyboardInput::read_some() { return keyboard_from_page(block, sizeof block); }
-
-// No program of the page shares the input, so what a read leaves of a block stays here for
-// the next read.
-int KeyboardInput::next() {
-    if (ended) return -1;
-    if (pos == len) {
-        len = pos = 0;
-        ssize_t n = read_some();
-        if (n <= 0) {
-            ended = true;
-            return -1;
-        }
-        len = n;
+// No program of the page shares the input: what a read leaves of a block stays for the next.
+int keyboard_next_byte(Platform& entry) {
+    KeyboardInput& in = entry.state().keyboard;
+    if (in.ended) return -1;
+    if (in.pos == in.len) {
+        in.pos = 0;
+        in.len = keyboard_from_page(in.block, sizeof in.block);
+        in.ended = in.len <= 0;
+        if (in.ended) return -1;
     }
-    char c = block[pos++];
-    if (c == ctrl_z) {
-        ended = true;
-        return -1;
-    }
-    return static_cast<unsigned char>(c);
+    const char c = in.block[in.pos++];
+    in.ended = c == ctrl_z;
+    return in.ended ? -1 : static_cast<unsigned char>(c);
 }
 
-void KeyboardInput::finish() {}
+void keyboard_give_back(Platform& entry) { entry.state().keyboard.give_back(); }
 
-namespace {
+bool keyboard_converts(Platform& entry) { return codepage_converts(entry); }
 
-KeyboardInput& keyboard_input() { return platform_state().keyboard; }
-
-}  // namespace
-
-int keyboard_next_byte() { return keyboard_input().next(); }
-
-void keyboard_give_back() { keyboard_input().give_back(); }
-
-bool keyboard_converts() { return codepage_converts(); }
-
-void keyboard_finish() { keyboard_input().finish(); }
+void keyboard_finish(Platform&) {}

@@ -40,10 +40,13 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
   windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
                           as NAME, also in place of every "program:" file
   windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+  wasm-helper: NAME = HELPER   on the WebAssembly build, the JavaScript helper
+                          tests/wasm/helpers/HELPER.js registered as the program NAME
 
 Against the WebAssembly build (TALVERO_TEST_SYSTEM=wasm, the module run by Node.js through its
 JavaScript API, wasm/talvero-node.js) a case skips when it needs what the module's folder in
-memory and the page do not have: a program file (the page's programs are JavaScript helpers),
+memory and the page do not have: a program file without a helper twin (the page's programs are
+JavaScript helpers),
 permission bits, or a terminal whose set is not UTF-8; and, as on Windows, a FIFO, a resource
 limit, a symbolic link, a device or a closed pipe as standard output.
 
@@ -53,6 +56,7 @@ resource limit, a symbolic link, a device or a closed pipe as standard output (S
 permission bits, or a locale. What a Windows program writes to standard output ends its lines
 with CR LF, as cmd's echo does; in such a case CR LF counts as LF.
 """
+import json
 import os
 import re
 import resource
@@ -137,6 +141,7 @@ class Case:
         self.header = True
         self.windows_files, self.windows_copies = [], []
         self.windows_skip = None
+        self.wasm_helpers = []
         self.posix_only = []  # what the case sets up that only POSIX has
 
     @property
@@ -204,6 +209,8 @@ class Case:
             self.windows_copies.append(name_and_text(value))
         elif key == "windows-skip":
             self.windows_skip = value
+        elif key == "wasm-helper":
+            self.wasm_helpers.append(name_and_text(value))
         else:
             return False
         return True
@@ -235,9 +242,18 @@ class Case:
         if self.modes:
             return "mode: the folder in memory has no permission bits"
         programs = [name for name, _, runnable in self.files if runnable]
-        if programs:
-            return "%s: a program file, where the page runs JavaScript helpers" % ", ".join(programs)
+        if programs and not self.wasm_helpers:
+            return "%s: a program file with no JavaScript helper twin" % ", ".join(programs)
         return None
+
+    def listing(self):
+        """The names expect-dir gives for this system's run: on Windows, where the case has its
+        own programs, those in place of its POSIX ones."""
+        if self.expect_dir is None or not (ON_WINDOWS and self.has_windows_programs):
+            return self.expect_dir
+        posix = {name for name, _, runnable in self.files if runnable}
+        windows = {name.split("/")[0] for name, _ in self.windows_files + self.windows_copies}
+        return sorted((set(self.expect_dir) - posix) | windows)
 
     def lay_out_windows_programs(self, work):
         """The Windows programs of the case in place of its POSIX ones."""
@@ -280,6 +296,10 @@ class Case:
     def environment(self):
         env = {k: v for k, v in os.environ.items() if k != "TALVERO_CODEPAGE"}
         env.update(self.env)
+        if ON_WASM and self.wasm_helpers:
+            helpers = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wasm", "helpers")
+            env["TALVERO_HELPER_FILES"] = json.dumps(
+                {name: os.path.join(helpers, helper + ".js") for name, helper in self.wasm_helpers})
         return env
 
     def limits(self):

@@ -519,6 +519,21 @@ CASES.append(("40 distinct goto targets, the 38th missing", guarded_gotos(40, 37
               [(2 + 9 * 37 + 6, "error", "TVR114", 'LABEL "l37x:" not found!',
                 ['did you mean "l37:"?'])], 1))
 
+# A goto whose target is the last command line: reading resumes at the end of the script.
+LANDS_AT_END = ("the goto lands on line 4, and no command line follows it",)
+CASES += [
+    ("a goto that lands at the end", "beginprogram\ngoto\nend1:\nend1:\n\n",
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!", list(LANDS_AT_END))], 1),
+    ("a goto that lands before a label", "beginprogram\ngoto\nend1:\nend1:\nlast:\n",
+     [(5, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
+]
+
+# A long line is read in pieces of 254 bytes; a UTF-8 character across the cut is still one.
+CASES.append(("a UTF-8 character across a piece boundary",
+              "beginprogram\ndisplay\n" + "x" * 253 + "\u00e9yz\nenddisplay\nendprogram\n",
+              [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces "
+                "of at most 254 characters, each taken as a line of its own")], 0))
+
 # Whether the last command a run reaches ends the run, so no end keyword is needed. A label no
 # goto targets brings no run to the lines after an end or a goto.
 CASES += [
@@ -586,6 +601,8 @@ def check(talvero, script, args=(), env_extra=None, files=None):
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(script)
         for name, (content, mode) in (files or {}).items():
+            if ON_WINDOWS and name.startswith("#"):
+                name += ".exe"  # a file without a program extension is no program there
             with open(os.path.join(work, name), "w") as f:
                 f.write(content)
             os.chmod(os.path.join(work, name), mode)
@@ -639,8 +656,39 @@ def main():
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
     failures += check_forms(talvero)
+    failures += check_folder(talvero)
     print("%d failed" % failures)
     return 1 if failures else 0
+
+
+def check_folder(talvero):
+    """A script named with its folder is checked where a run of it started here runs: its
+    programs are looked up in the current directory, not in the script's folder."""
+    if ON_WINDOWS:
+        print("SKIP programs in the current directory on Windows: programs there are .exe files")
+        return 0
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
+        sub = os.path.join(work, "sub")
+        os.mkdir(sub)
+        with open(os.path.join(sub, "T.TVR"), "wb") as f:
+            f.write(b"beginprogram\n#gone\n0\n#tool\n0\nendprogram\n")
+        with open(os.path.join(sub, "#tool"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(sub, "#tool"), 0o755)
+        with open(os.path.join(work, "#gone"), "w") as f:  # beside the check, not the script
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(work, "#gone"), 0o755)
+        proc = subprocess.run([talvero, "--check", os.path.join("sub", "T")], cwd=work,
+                              capture_output=True)
+        shown = os.path.join("sub", "T.TVR")
+        want = ('%s:4: warning: program file "#tool" not found in the current directory: the run '
+                'fails unless it is there by then [TVR214]\n0 errors, 1 warning\n' % shown).encode()
+        if proc.stdout != want or proc.returncode != 0 or proc.stderr:
+            failures += 1
+            print("FAIL programs in the current directory: %d %r %r" % (
+                proc.returncode, proc.stdout, proc.stderr))
+    return failures
 
 
 def check_statuses(talvero):

@@ -5,15 +5,20 @@ Usage: lsp_test.py TALVERO
 
 One session: initialize, open a script, change it, and ask for definition, references,
 hover, completion and document symbols; then shutdown and exit, with status 0. The script
-is never run (a program it names leaves no mark), and positions count UTF-16 units.
+is never run (a program it names leaves no mark), and positions count UTF-16 units. The
+server is started in another folder than the document's, whose programs it finds all the
+same, and its temporary folder stays empty: the editor's text is checked where it is.
 """
 import json
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
 
 URI = "file:///work/MENU.TVR"
+# A file without a program extension is no program on Windows.
+MARK = "#mark.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "#mark"
 # Line 2 holds a character outside the BMP: two UTF-16 units.
 SCRIPT = ("beginprogram\n"        # 0
           "dispaly\n"             # 1
@@ -36,8 +41,8 @@ SCRIPT = ("beginprogram\n"        # 0
 GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
              "after")
 class Server:
-    def __init__(self, talvero, cwd, options=()):
-        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd,
+    def __init__(self, talvero, cwd, options=(), env=None):
+        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd, env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.next_id = 0
         self.notifications = []
@@ -152,11 +157,18 @@ def main():
         if got != want:
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
-    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
-        with open(os.path.join(work, "#mark"), "w") as f:
+    global URI
+    with tempfile.TemporaryDirectory(prefix="talvero lsp-") as top:
+        # The document's folder, with a blank in its name; the server runs one folder up.
+        work = os.path.join(top, "scripts")
+        temp = os.path.join(top, "temp")
+        os.mkdir(work)
+        os.mkdir(temp)
+        URI = pathlib.Path(work, "MENU.TVR").as_uri()
+        with open(os.path.join(work, MARK), "w") as f:
             f.write("#!/bin/sh\ntouch ran\n")
-        os.chmod(os.path.join(work, "#mark"), 0o755)
-        server = Server(talvero, work)
+        os.chmod(os.path.join(work, MARK), 0o755)
+        server = Server(talvero, top, env=dict(os.environ, TMPDIR=temp))
         init = server.request("initialize", {"processId": None, "rootUri": None,
                                              "capabilities": {}})
         caps = init["result"]["capabilities"]
@@ -204,6 +216,10 @@ def main():
         server.proc.stdin.close()
         expect("exit status", server.proc.wait(timeout=10), 0)
         expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
+        expect("nothing written", sorted(os.listdir(top)), ["scripts", "temp"])
+        # (Under Wine the folder holds Wine's own files, and Windows has its own temporary folder.)
+        if os.environ.get("TALVERO_TEST_SYSTEM") != "windows":
+            expect("nothing in the temporary folder", os.listdir(temp), [])
     code_page(talvero, expect)
     edges(talvero, expect)
     for f in failures:

@@ -222,6 +222,7 @@
         read: (file) => folder.read(file),
         text: (file) => folder.text(file),
         has: (file) => folder.has(file),
+        names: () => folder.names(),
         write: (file, data) => {
           folder.write(file, data);
           changes.set(nameKey(file), folder.read(file));
@@ -237,7 +238,9 @@
         status = await helper(io.args, io);
         status = Number.isInteger(status) && status >= 0 ? status : 0;
       } catch (error) {
-        if (options.error) options.error(encoder.encode(name + ': ' + String(error) + '\n'));
+        if (options.error) {
+          options.error(concat([stringBytes(name), encoder.encode(': ' + String(error) + '\n')]));
+        }
         status = -2;
       }
       return { status, changes: Array.from(changes) };

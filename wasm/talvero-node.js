@@ -2,7 +2,8 @@
 // talvero's WebAssembly build as a command: the current directory as the run's folder, standard
 // input as its keyboard, through the JavaScript API. The tests run the module so.
 //   node talvero-node.js [talvero's arguments]
-// TALVERO_HELPERS names a directory of helper scripts (examples/wasm/), each a # program.
+// TALVERO_HELPERS names a directory of helper scripts (examples/wasm/), each a # program;
+// TALVERO_HELPER_FILES, a JSON object, registers more under the names it gives them.
 'use strict';
 
 const fs = require('fs');
@@ -10,43 +11,42 @@ const path = require('path');
 const Talvero = require('./talvero-api.js');
 
 // The directory's regular files and directories, by their names' bytes.
-function readFolder(folder, dir, prefix, found) {
+function readFolder(folder, dir, prefix) {
   for (const entry of fs.readdirSync(dir, { encoding: 'buffer', withFileTypes: true })) {
     const name = Buffer.concat([prefix, entry.name]);
     const full = Buffer.concat([dir, Buffer.from('/'), entry.name]);
     if (entry.isDirectory()) {
       folder.directory(name);
-      readFolder(folder, full, Buffer.concat([name, Buffer.from('/')]), found);
+      readFolder(folder, full, Buffer.concat([name, Buffer.from('/')]));
     } else if (entry.isFile()) {
       folder.write(name, new Uint8Array(fs.readFileSync(full)));
-      found.push(name.toString('latin1'));
     }
   }
 }
 
-// What the run left in its folder, written back: changed files, and removed ones deleted.
+// What the run changed in its folder, done to the directory: files written anew, files
+// removed deleted. A file the run left as it found it is not touched, so what others wrote
+// to it meanwhile (standard output sent into the directory) stays.
 function writeBack(folder, before) {
   for (const [key, data] of folder.files) {
-    const file = Buffer.from(key, 'latin1');
-    let old = null;
-    try {
-      old = fs.readFileSync(file);
-    } catch (error) {
-      old = null;
+    const old = before.get(key);
+    if (old === undefined || !Buffer.from(old).equals(Buffer.from(data))) {
+      fs.writeFileSync(Buffer.from(key, 'latin1'), data);
     }
-    if (old === null || !old.equals(Buffer.from(data))) fs.writeFileSync(file, data);
   }
-  for (const key of before) {
+  for (const key of before.keys()) {
     if (!folder.files.has(key)) fs.rmSync(Buffer.from(key, 'latin1'), { force: true });
   }
 }
 
-function registerHelpers(talvero, dir) {
-  if (!dir) return;
-  for (const file of fs.readdirSync(dir)) {
+function registerHelpers(talvero, dir, files) {
+  for (const file of dir ? fs.readdirSync(dir) : []) {
     if (!file.endsWith('.js')) continue;
     const { name, helper } = require(path.resolve(dir, file));
     talvero.register(name, helper);
+  }
+  for (const [name, file] of Object.entries(files ? JSON.parse(files) : {})) {
+    talvero.register(name, require(path.resolve(file)).helper);
   }
 }
 
@@ -76,10 +76,10 @@ function keyboard() {
 
 async function main() {
   const talvero = await Talvero.load();
-  registerHelpers(talvero, process.env.TALVERO_HELPERS);
+  registerHelpers(talvero, process.env.TALVERO_HELPERS, process.env.TALVERO_HELPER_FILES);
   const folder = talvero.folder();
-  const before = [];
-  readFolder(folder, Buffer.from('.'), Buffer.alloc(0), before);
+  readFolder(folder, Buffer.from('.'), Buffer.alloc(0));
+  const before = new Map(folder.files);
   const env = {};
   if (process.env.TALVERO_CODEPAGE !== undefined) env.TALVERO_CODEPAGE = process.env.TALVERO_CODEPAGE;
   const run = talvero.run(folder, {

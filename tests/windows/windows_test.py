@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What only the Windows edition does, checked on talvero.exe under Wine: program look-up by
-extension, batch files given no parameter that cmd would read as a command or expand, a
-program ended by an exception, the device names refused, the end-of-run deletion by long
+extension, program names Windows would read as others, the file started being the file looked
+up, batch files given parameters bare or quoted and none that cmd would read as a command or
+expand, a program ended by an exception, the device names refused, the end-of-run deletion by long
 names, LF line ends, text of another code page, and names beyond ASCII.
 
 Usage: windows_test.py TALVERO    (TALVERO runs talvero.exe; TALVERO_TEST_PROGRAMS holds the
@@ -49,25 +50,66 @@ def refused_case(label, param, char_line):
             "left": ["#p.bat", "T.TVR"]}
 
 
+def not_found(label, program, files, err=b""):
+    return {"label": label, "script": script(system_line(program, "x")), "files": files,
+            "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#" + program.encode() + b"\"****\n",
+            "err": err, "status": 1}
+
+
+def held_case(body, label, left=()):
+    return {"label": label, "script": script(body), "files": {"held.var": b"held\r\n"},
+            "copies": {"#a.exe": "args"}, "hold": "held.var alone",
+            "out": b'ERROR READING VARIABLE FILE "held.var"!\n',
+            "err": b"talvero: cannot read held.var: it is held open by another program\n",
+            "status": 1, "left": ["#a.exe", "T.TVR", "held.var"] + list(left)}
+
+
 CASES = [
     # cmd would run the rest of the line as a command after the '"' that closes the quotes.
     refused_case("a '\"' in a batch parameter", 'x"&echo injected&rem "', b"'\"'"),
     refused_case("a '%' in a batch parameter", "%path%", b"'%'"),
-    refused_case("a '!' in a batch parameter", "!path!", b"'!'"),
-    refused_case("a tab in a batch parameter", "a\tb", b"control character 0x09"),
-    {"label": "cmd's other special characters and blanks are inert inside the quotes",
+    refused_case("a control character in a batch parameter", "a\x01b", b"control character 0x01"),
+    {"label": "a '!' and a tab reach a batch file, under /v:off, the tab's in quotes",
+     "script": script(system_line("p", "!path!", "hello!") + "#p\n1\nvariable\ntab\n"),
+     "files": {"#p.bat": ARGS_BAT, "tab.var": b"a\tb\r\n"}, "keep": True,
+     "expect_files": {"args.ret": b'bat !path! hello!\r\nbat "a\tb" \r\n'}},
+    {"label": "a parameter goes bare unless cmd would split it or act on it, in quotes then",
      "script": script(system_line("p", "a&b|c<d>e^f(g)", "two words") + "#q\n1\nx\n"),
      "files": {"#p.bat": ARGS_BAT, "#q.cmd": b"@echo off\r\n>q.ret echo cmd %1\r\n"},
      "keep": True,
      "expect_files": {"args.ret": b'bat "a&b|c<d>e^f(g)" "two words"\r\n',
-                      "q.ret": b'cmd "x"\r\n'}},
-    {"label": "the name unchanged comes first, then .COM, .EXE, .BAT, .CMD",
+                      "q.ret": b'cmd x\r\n'}},
+    {"label": "a batch file whose path holds '%' is not started",
+     "script": script(system_line("50%", "x")),
+     "files": {"#50%.bat": ARGS_BAT},
+     "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#50%\"****\n",
+     "err": b"talvero: #50%: the path of the batch file holds '%', which cmd would expand\n",
+     "status": 1, "left": ["#50%.bat", "T.TVR"]},
+    {"label": "a batch file in a folder whose path holds '%' is started by its name there",
+     "script": script(system_line("p", "yes")), "folder": "100%",
+     "files": {"#p.bat": ARGS_BAT}, "keep": True,
+     "expect_files": {"args.ret": b"bat yes \r\n"}},
+    {"label": "the name unchanged only with a program extension, then .COM, .EXE, .BAT, .CMD",
      "script": script(system_line("a", "one") + system_line("b", "two") +
-                      system_line("c", "three")),
-     "copies": {"#a": "args", "#b.exe": "args", "#c.bat": None},
-     "files": {"#a.bat": ARGS_BAT, "#b.bat": ARGS_BAT, "#c.bat": ARGS_BAT, "#c.cmd": ARGS_CMD},
+                      system_line("c", "three") + system_line("d.bat", "four")),
+     "copies": {"#a": "args", "#b.exe": "args", "#d.bat.exe": "args"},
+     "files": {"#a.bat": ARGS_BAT, "#b.bat": ARGS_BAT, "#c.bat": ARGS_BAT, "#c.cmd": ARGS_CMD,
+               "#d.bat": ARGS_BAT},
      "keep": True,
-     "expect_files": {"args.ret": b'1\n[one]\n1\n[two]\nbat "three" \r\n'}},
+     "expect_files": {"args.ret": b'bat one \r\n1\n[two]\nbat three \r\nbat four \r\n'}},
+    not_found("a file without a program extension is no program", "x", {"#x": ARGS_BAT}),
+    # Windows would drop the trailing dot or blank, or read the '.' as the folder itself, and
+    # reach #x.bat: the name is refused as a value name is.
+    not_found("a program name ending in a dot", "x.bat.", {"#x.bat": ARGS_BAT}),
+    not_found("a program name ending in '\\.'", "x.bat\\.", {"#x.bat": ARGS_BAT}),
+    not_found("a program name ending in '\\..'", "x.bat\\..", {"#x.bat": ARGS_BAT}),
+    not_found("a folder of the path ending in a dot", "d.\\x", {"#d/x.bat": ARGS_BAT}),
+    not_found("a folder of the path ending in a blank", "d \\x", {"#d/x.bat": ARGS_BAT}),
+    not_found("a program name holding ':'", "x.bat:s", {"#x.bat": ARGS_BAT}),
+    {"label": "what starts is the file looked up: a .exe link to a batch file runs as one",
+     "script": script(system_line("s", "a&b")),
+     "files": {"x.bat": ARGS_BAT}, "links": {"#s.exe": "x.bat"}, "keep": True,
+     "expect_files": {"args.ret": b'bat "a&b" \r\n'}},
     {"label": "a .exe gets its parameters back whole from the command line",
      "script": script(system_line("a", "two words", 'say "hi"', "back\\slash\\")),
      "copies": {"#a.exe": "args"}, "keep": True,
@@ -116,6 +158,11 @@ CASES = [
      "files": {"total.var": b"old\r\n"}, "hold": "total.var",
      "out": b"ERROR WRITING VARIABLE FILE \"total.var\"!\n", "status": 1,
      "expect_files": {"total.var": b"old\r\n"}, "left": ["T.TVR", "total.var"]},
+    held_case("viewvariable\nheld\n", "a value held by another program without sharing is "
+              "unreadable, not missing"),
+    held_case("if\nvariable\nheld\nequals\nvalue\nx\nendif\n", "nor does if take it for "
+              "a missing one", ["v0000002.var"]),
+    held_case(system_line("a", "variable", "held"), "nor a system command line"),
     {"label": "a read-only value is not replaced",
      "script": script("variable\ntotal\nnew\nendvariable\n"),
      "files": {"total.var": b"old\r\n"}, "read_only": ["total.var"],
@@ -133,12 +180,17 @@ CASES = [
 
 def run_case(talvero, case, failures):
     label = case["label"]
-    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as top:
+        work = os.path.join(top, case.get("folder", ""))
+        os.makedirs(work, exist_ok=True)
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(case["script"])
         for name, text in case.get("files", {}).items():
+            os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
             with open(os.path.join(work, name), "wb") as f:
                 f.write(text)
+        for name, target in case.get("links", {}).items():
+            os.symlink(target, os.path.join(work, name))
         for name in case.get("read_only", []):
             os.chmod(os.path.join(work, name), 0o444)  # Wine's read-only attribute
         for name, program in case.get("copies", {}).items():
@@ -195,9 +247,9 @@ def wine_of(talvero):
         return f.read().split('exec "')[1].split('"')[0]
 
 
-def hold_command(talvero, name):
-    """hold.exe under the same Wine as talvero.exe."""
-    return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe"), name]
+def hold_command(talvero, hold):
+    """hold.exe under the same Wine as talvero.exe; hold is a name, or a name and "alone"."""
+    return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe")] + hold.split()
 
 
 # Scripts whose names hold a letter beyond ASCII, typed on the command line: the name typed,
@@ -219,6 +271,49 @@ def run_named(talvero, failures):
                     not lines[2].endswith(b".TVR..."):
                 failures.append("%s: status %d, output %r" % (label, proc.returncode,
                                                               proc.stdout))
+
+
+def exe_of(talvero):
+    """The talvero.exe that the launcher TALVERO runs."""
+    with open(talvero) as f:
+        return f.read().split('exec "')[1].split('" "')[1].split('"')[0]
+
+
+# Paths past MAX_PATH (260 characters), which the manifest's longPathAware lets through: a
+# script named by a long path, and talvero.exe itself in a long folder, finding the documents
+# beside it. (Wine keeps its own limit on a current folder and on the file a process starts
+# from, so the run's folder and the programs it starts stay short here.)
+LONG = "/".join(["f" * 50] * 6)
+
+
+def run_long_paths(talvero, failures):
+    label = "paths over 260 characters"
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+        os.makedirs(os.path.join(work, LONG, "docs"))
+        with open(os.path.join(work, LONG, "L.TVR"), "wb") as f:
+            f.write(script("variable\nv\nlong\nendvariable\nviewvariable\nv\n"))
+        for name in ("README.md", "docs/language.md"):
+            with open(os.path.join(work, LONG, name), "w") as f:
+                f.write("x\n")
+        exe = os.path.join(work, LONG, "talvero.exe")
+        shutil.copyfile(exe_of(talvero), exe)
+        windows = "Z:" + os.path.join(work, LONG).replace("/", "\\")
+        wanted = [
+            ([talvero, LONG + "/L"], 0,
+             HEADER % (LONG + "/L").encode() + b"long\n\n\nDeleting any .VAR/.RET files...\n"),
+            ([talvero, "--check", LONG + "/L"], 0, b"0 errors, 0 warnings\n"),
+            ([wine_of(talvero), exe, "--help"], 0,
+             ("More: the documents beside talvero.exe:\n  %s\\README.md\n  %s\\docs\\language.md\n"
+              % (windows, windows)).encode()),
+        ]
+        if len(windows) + len("\\L.TVR") <= 260:
+            failures.append("%s: the folder %s is not long enough" % (label, windows))
+        for argv, status, tail in wanted:
+            proc = subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=60)
+            if proc.returncode != status or not proc.stdout.endswith(tail) or proc.stderr:
+                failures.append("%s: %s: status %d, output %r, error %r" % (
+                    label, argv[1:], proc.returncode, proc.stdout[-400:], proc.stderr))
 
 
 def console_code_page(talvero):
@@ -243,7 +338,8 @@ def main():
     for case in cases:
         run_case(talvero, case, failures)
     run_named(talvero, failures)
-    total = len(cases) + len(NAMED)
+    run_long_paths(talvero, failures)
+    total = len(cases) + len(NAMED) + 1
     failed = len({f.split(":")[0] for f in failures})
     return report(failures, total - failed, total)
 
