@@ -1,7 +1,7 @@
 # The Windows build: talvero.exe needs no DLL beyond the system's own, as the C and C++
 # runtimes are linked in; --help names the reference in the docs folder beside it.
 add_executable(talvero ${TALVERO_CMD_SOURCES})
-target_link_libraries(talvero PRIVATE talvero_driver)
+target_link_libraries(talvero PRIVATE talvero_dap)
 target_link_options(talvero PRIVATE -static)
 target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cmd/options.h"
+#include "dap/session.h"
 #include "diag/check_report.h"
 #include "driver/interpreter.h"
 #include "platform/arguments.h"
@@ -42,6 +43,7 @@ static int run_command_line(int argc, char** argv) {
             break;
     }
     if (cl.options.lsp) return serve_language_server(cl.options.codepage);
+    if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     int status = 0;
     bool deleted_files = false;
     if (cl.options.check) {

@@ -47,6 +47,9 @@ const char help_body[] =
     "                       standard error\n"
     "      --lsp            serve the Language Server Protocol on standard input\n"
     "                       and output, for an editor; runs nothing\n"
+    "      --dap            serve the Debug Adapter Protocol on standard input and\n"
+    "                       output: the script that launch names, run under an\n"
+    "                       editor's debugger\n"
     "      --codepage CP    the script's text is in DOS code page CP (437, 850,\n"
     "                       ...): shown in the terminal's character set, typed\n"
     "                       text stored in CP (default: TALVERO_CODEPAGE)\n"
@@ -113,6 +116,8 @@ bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
         cl.options.check_strict = true;
     } else if (arg == "--lsp") {
         cl.options.lsp = true;
+    } else if (arg == "--dap") {
+        cl.options.dap = true;
     } else if (arg == "--format" || option_with_value(arg, "--format", value)) {
         if (arg == "--format" && i + 1 < argc) value = argv[++i];
         if (value != "json" && value != "text") {

@@ -17,6 +17,7 @@ struct RunOptions {
     bool check_strict = false;
     bool check_json = false;
     bool lsp = false;      // serve the language server protocol on standard input and output
+    bool dap = false;      // serve the debug adapter protocol on standard input and output
     std::string codepage;  // the script's code page; empty for bytes as they are
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.

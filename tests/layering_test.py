@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The layering of the sources: each folder includes only its own headers and those of the
-folders below it (platform < core < store < flow < diag < lsp < driver < cmd), and no production
+folders below it (platform < core < store < flow < diag < lsp < driver < dap < cmd), and no production
 source includes anything of tests/. Unit tests and fuzz targets may include any layer.
 
 Usage: layering_test.py SOURCE_DIR
@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "core", "store", "flow", "diag", "lsp", "driver", "cmd"]
+LAYERS = ["platform", "core", "store", "flow", "diag", "lsp", "driver", "dap", "cmd"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 

@@ -1,0 +1,54 @@
+// StopLines: the command lines of the walk, and the checker's reach of each.
+#include "dap/stop_lines.h"
+
+#include "diag/reach.h"
+#include "diag/script_walker.h"
+
+namespace {
+
+// A line that the main loop passes over (a label, free text) runs nothing to stop before.
+bool runs_something(Command command) {
+    return command != Command::none && command != Command::label;
+}
+
+}  // namespace
+
+bool StopLines::read(const std::string& path) {
+    commands_.clear();
+    ScriptWalker walker;
+    Reach reach;
+    if (!walker.open(path.c_str())) return false;
+    const bool followed = reach.run(walker);
+    WalkRead r;
+    while (walker.next(r)) {
+        if (!r.new_command || r.continues || !runs_something(walker.state().command)) continue;
+        commands_[r.line] = !followed || reach.reached(walker.position());
+    }
+    if (!followed) return true;
+    for (const OffFrameEntry& entry : reach.off_frame()) {
+        reach.follow(entry, [this](const WalkRead& read, ScriptWalker& at) {
+            if (read.new_command && !read.continues && runs_something(at.state().command)) {
+                commands_[read.line] = true;
+            }
+        });
+    }
+    return true;
+}
+
+PlacedBreakpoint StopLines::place(int64_t line) const {
+    auto at = commands_.lower_bound(line);
+    if (at == commands_.end()) {
+        return {false, line, "no command at or after this line: a run stops nowhere here"};
+    }
+    if (!at->second) {
+        return {false, line,
+                "no run reaches the command on line " + std::to_string(at->first) +
+                    ": the script's jumps and conditions never lead there"};
+    }
+    return {true, at->first, at->first == line ? "" : "moved to the next command line"};
+}
+
+bool StopLines::is_stop(int64_t line) const {
+    auto at = commands_.find(line);
+    return at != commands_.end() && at->second;
+}

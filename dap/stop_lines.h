@@ -1,0 +1,26 @@
+// StopLines: the lines of a script a debugged run can stop at, and whether any run reaches them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// A breakpoint as placed: on the command line at or after the line asked for.
+struct PlacedBreakpoint {
+    bool verified = false;
+    int64_t line = 0;     // where it stands: the line asked for when it is not verified
+    std::string message;  // why it is not verified
+};
+
+class StopLines {
+  public:
+    // Reads the script as the checker does: false when it cannot be read.
+    bool read(const std::string& path);
+    PlacedBreakpoint place(int64_t line) const;
+    bool is_stop(int64_t line) const;
+
+  private:
+    // Every line that holds a command, by the linear reading and the readings a jump
+    // starts off it; true where some run reaches it.
+    std::map<int64_t, bool> commands_;
+};

@@ -1,0 +1,115 @@
+// The debug adapter's standard streams on POSIX: dup'ed descriptors, pipes, a poll thread.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/protocol_streams.h"
+
+struct ProtocolStreams::State {
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    int programs = -1;             // the reading end of the programs' standard output
+    int stop[2] = {-1, -1};        // written to end the thread
+    std::function<void(std::string_view)> forward;
+    std::mutex reading;            // held while bytes are taken from the pipe and forwarded
+    std::thread thread;
+
+    // Forwards what the pipe holds now; the caller holds reading.
+    void take_pending() {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(programs, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            forward(std::string_view(buffer, static_cast<size_t>(n)));
+        }
+    }
+    void watch() {
+        for (;;) {
+            struct pollfd fds[2] = {{programs, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents != 0) return;
+            std::lock_guard<std::mutex> lock(reading);
+            take_pending();
+        }
+    }
+};
+
+namespace {
+
+int kept_apart(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    return copy;
+}
+
+bool pipe_apart(int fds[2]) { return ::pipe2(fds, O_CLOEXEC) == 0; }
+
+}  // namespace
+
+ProtocolStreams::ProtocolStreams() : state_(std::make_unique<State>()) {}
+
+ProtocolStreams::~ProtocolStreams() {
+    State& s = *state_;
+    if (s.thread.joinable()) {
+        const char stop = 0;
+        while (::write(s.stop[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        s.thread.join();
+    }
+    for (int fd : {s.programs, s.stop[0], s.stop[1]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (s.in != nullptr) std::fclose(s.in);
+    if (s.out != nullptr) std::fclose(s.out);
+}
+
+bool ProtocolStreams::take() {
+    State& s = *state_;
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    const int in = kept_apart(STDIN_FILENO);
+    const int out = kept_apart(STDOUT_FILENO);
+    const bool made = in >= 0 && out >= 0 && pipe_apart(input) && pipe_apart(output) &&
+                      pipe_apart(s.stop);
+    std::FILE* in_file = made ? ::fdopen(in, "rb") : nullptr;
+    std::FILE* out_file = in_file != nullptr ? ::fdopen(out, "wb") : nullptr;
+    if (out_file == nullptr || ::dup2(input[0], STDIN_FILENO) < 0 ||
+        ::dup2(output[1], STDOUT_FILENO) < 0) {
+        if (in_file != nullptr) std::fclose(in_file);
+        for (int fd : {in_file == nullptr ? in : -1, out, input[0], input[1], output[0],
+                       output[1], s.stop[0], s.stop[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+        s.stop[0] = s.stop[1] = -1;
+        return false;
+    }
+    for (int fd : {input[0], input[1], output[1]}) ::close(fd);
+    ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
+    s.in = in_file;
+    s.out = out_file;
+    s.programs = output[0];
+    return true;
+}
+
+std::FILE* ProtocolStreams::in() const { return state_->in; }
+std::FILE* ProtocolStreams::out() const { return state_->out; }
+
+void ProtocolStreams::forward_programs(std::function<void(std::string_view)> forward) {
+    State& s = *state_;
+    s.forward = std::move(forward);
+    if (s.programs >= 0 && !s.thread.joinable()) s.thread = std::thread([&s] { s.watch(); });
+}
+
+void ProtocolStreams::drain() {
+    State& s = *state_;
+    if (s.programs < 0 || !s.forward) return;
+    std::lock_guard<std::mutex> lock(s.reading);
+    s.take_pending();
+}
