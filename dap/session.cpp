@@ -78,6 +78,7 @@ class Session {
 
     void advance();
     void decide();
+    bool left_loop(const RunStand& at) const;
     void stop(const std::string& reason, const std::string& description = "");
     void finish_run();
     void abandon_run();
@@ -105,6 +106,7 @@ class Session {
     json asked_breakpoints_;            // set before launch, placed at launch
     bool pause_asked_ = false;
     size_t out_depth_ = 0;      // stepOut: the loops open when it was asked
+    int64_t out_do_line_ = 0;   // and the do line of the innermost
     int64_t stopped_line_ = 0;  // the command the run stands at, or reads the keyboard in
     std::vector<ValueFile> shown_values_;
     std::unique_ptr<ConsoleOutput> output_;
@@ -236,11 +238,6 @@ void Session::launch(const json& request, const json& args) {
             }
         }
     }
-    if (std::string refused = codepage_start(s.codepage); !refused.empty()) {
-        if (!refused.empty() && refused.back() == '\n') refused.pop_back();
-        channel_.refuse(request, refused);
-        return;
-    }
     settings_ = s;
     stop_on_entry_ = args.value("stopOnEntry", false);
     no_debug_ = args.value("noDebug", false);
@@ -254,6 +251,7 @@ void Session::launch(const json& request, const json& args) {
     run_ = std::make_unique<DebugRun>();
     std::string refused;
     if (!run_->start(settings_, *output_, *input_, refused)) {
+        if (!refused.empty() && refused.back() == '\n') refused.pop_back();
         run_.reset();
         channel_.refuse(request, refused);
         return;
@@ -361,9 +359,16 @@ void Session::decide() {
         stop("breakpoint");
     } else if (mode_ == Mode::step) {
         stop("step");
-    } else if (mode_ == Mode::step_out && at.loops.size() < out_depth_) {
+    } else if (mode_ == Mode::step_out && left_loop(at)) {
         stop("step");
     }
+}
+
+// The loop stepped out of has ended, or the run reads outside its body (a goto left it).
+bool Session::left_loop(const RunStand& at) const {
+    if (at.loops.size() < out_depth_) return true;
+    const LoopView& loop = at.loops[out_depth_ - 1];
+    return loop.do_line == out_do_line_ && stop_lines_.outside_loop(loop.do_line, at.line);
 }
 
 void Session::stop(const std::string& reason, const std::string& description) {
@@ -398,7 +403,10 @@ void Session::resume(const json& request, Mode mode) {
                                   ? json{{"allThreadsContinued", true}}
                                   : json(nullptr));
     mode_ = mode;
-    if (mode == Mode::step_out) out_depth_ = run_->stand().loops.size();
+    if (mode == Mode::step_out) {
+        out_depth_ = run_->stand().loops.size();
+        out_do_line_ = out_depth_ > 0 ? run_->stand().loops.back().do_line : 0;
+    }
     // With no loop open there is nothing to step out of: the run goes on to its end.
     if (mode == Mode::step_out && out_depth_ == 0) mode_ = Mode::run;
     if (stage_ == Stage::stopped) stage_ = Stage::running;

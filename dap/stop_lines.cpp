@@ -1,6 +1,8 @@
 // StopLines: the command lines of the walk, and the checker's reach of each.
 #include "dap/stop_lines.h"
 
+#include <vector>
+
 #include "diag/reach.h"
 #include "diag/script_walker.h"
 
@@ -20,9 +22,16 @@ bool StopLines::read(const std::string& path) {
     if (!walker.open(path.c_str())) return false;
     const bool followed = reach.run(walker);
     WalkRead r;
+    std::vector<int64_t> open_dos;
     while (walker.next(r)) {
-        if (!r.new_command || r.continues || !runs_something(walker.state().command)) continue;
+        const Command command = walker.state().command;
+        if (!r.new_command || r.continues || !runs_something(command)) continue;
         commands_[r.line] = !followed || reach.reached(walker.position());
+        if (command == Command::do_loop) open_dos.push_back(r.line);
+        if (command == Command::doend && !open_dos.empty()) {
+            loop_ends_[open_dos.back()] = r.line;
+            open_dos.pop_back();
+        }
     }
     if (!followed) return true;
     for (const OffFrameEntry& entry : reach.off_frame()) {
@@ -40,12 +49,21 @@ PlacedBreakpoint StopLines::place(int64_t line) const {
     if (at == commands_.end()) {
         return {false, line, "no command at or after this line: a run stops nowhere here"};
     }
+    if (!at->second && at->first == line) {
+        return {false, line,
+                "no run reaches this command: the script's jumps and conditions never lead here"};
+    }
     if (!at->second) {
         return {false, line,
                 "no run reaches the command on line " + std::to_string(at->first) +
                     ": the script's jumps and conditions never lead there"};
     }
     return {true, at->first, at->first == line ? "" : "moved to the next command line"};
+}
+
+bool StopLines::outside_loop(int64_t do_line, int64_t line) const {
+    auto end = loop_ends_.find(do_line);
+    return end != loop_ends_.end() && (line < do_line || line > end->second);
 }
 
 bool StopLines::is_stop(int64_t line) const {

@@ -18,9 +18,13 @@ class StopLines {
     bool read(const std::string& path);
     PlacedBreakpoint place(int64_t line) const;
     bool is_stop(int64_t line) const;
+    // Whether line lies outside the body of the loop whose do line is do_line, as the text
+    // pairs each do with the doend after it; false when the text gives it no doend.
+    bool outside_loop(int64_t do_line, int64_t line) const;
 
   private:
     // Every line that holds a command, by the linear reading and the readings a jump
     // starts off it; true where some run reaches it.
     std::map<int64_t, bool> commands_;
+    std::map<int64_t, int64_t> loop_ends_;  // the doend line of each do line
 };

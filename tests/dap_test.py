@@ -182,7 +182,7 @@ LOOP = ("beginprogram\n"    # 1
 
 def breakpoints_in_a_loop(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, LOOP, breakpoints=[8, 9, 15, 40])
+        a = launched(talvero, work, LOOP, breakpoints=[8, 9, 14, 15, 40])
         caps = a.initialize["body"]
         expect("capabilities", (caps["supportsConfigurationDoneRequest"],
                                 caps["supportsTerminateRequest"],
@@ -191,8 +191,9 @@ def breakpoints_in_a_loop(talvero, expect):
                   for b in a.placed["body"]["breakpoints"]]
         expect("placed", placed, [
             (True, 8, ""), (True, 11, "moved to the next command line"),
-            (False, 15, "no run reaches the command on line 16: the script's jumps and "
-                        "conditions never lead there"),
+            (False, 14, "no run reaches this command: the script's jumps and conditions "
+                        "never lead here"),
+            (True, 18, "moved to the next command line"),
             (False, 40, "no command at or after this line: a run stops nowhere here")])
         expect("first stop", stopped(a), ("breakpoint", 8))
         expect("frames", frames(a), [("line 8", 8), ("do, 3 passes left", 6)])
@@ -482,6 +483,8 @@ def same_as_plain(talvero, path):
         case.lay_out(work)
         got, refused = debugged(talvero, case, work)
         debugged_files = left_in(work)
+    if got is None and plain.status == 2 and not plain.stdout:
+        return "pass", None  # refused before it starts, as the command line is
     if got is None:
         return "fail", "launch refused: %s" % refused
     want = (plain.stdout.decode("utf-8", "replace"), plain.status)
