@@ -8,16 +8,15 @@
 #include "dap/session.h"
 #include "diag/check_report.h"
 #include "driver/interpreter.h"
-#include "platform/arguments.h"
 #include "lsp/server.h"
-#include "platform/output.h"
+#include "platform/arguments.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
 // The help or the version text on standard output, ended as a run is on a failed write.
 static int show(std::string_view text) {
     Platform platform;
-    output_write(text);
+    platform.output().write(text);
     return platform.finish(0);
 }
 

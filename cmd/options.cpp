@@ -146,7 +146,7 @@ bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
 // anything is shown; but a script of that name still runs, as it always has.
 bool refused_as_option(std::string_view arg, CommandLine& cl) {
     if (arg.empty() || arg[0] != '-') return false;
-    if (is_regular_file(locate_script(std::string(arg)).path)) return false;
+    if (is_regular_file(Folder{}, locate_script(Folder{}, std::string(arg)).path)) return false;
     const bool long_form = arg.substr(0, 2) == "--";
     const std::string_view name = long_form ? arg.substr(0, arg.find('=')) : arg;
     if (long_form && name.size() < arg.size() && is_option_name(name)) {

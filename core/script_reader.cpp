@@ -26,9 +26,10 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
       block_(new char[buffer_size + scan_pad]),
       lf_bits_(new uint64_t[(buffer_size + scan_pad) / 64 + 1]) {}
 
-void ScriptReader::open(const char* path, std::string_view shown_name) {
+void ScriptReader::open(const Folder& folder, const char* path, std::string_view shown_name) {
     close();
-    start(file_open_read(path), false, shown_name.empty() ? std::string_view(path) : shown_name);
+    start(file_open_read(folder, path), false,
+          shown_name.empty() ? std::string_view(path) : shown_name);
 }
 
 void ScriptReader::open_shared(int handle) {

@@ -10,6 +10,7 @@
 
 #include "core/line_buffer.h"
 #include "platform/file_identity.h"
+#include "platform/folder.h"
 
 // A normalisation applied in place to a line: trim or trim_lower.
 using Norm = char* (*)(char*);
@@ -30,8 +31,12 @@ class ScriptReader {
     ScriptReader& operator=(const ScriptReader&) = delete;
     ~ScriptReader() { close(); }
 
-    // shown_name is the name a read error reports; the path when it is empty.
-    void open(const char* path, std::string_view shown_name = {});
+    // shown_name is the name a read error reports; the path when it is empty. The path is
+    // taken in folder, or in the process's current directory.
+    void open(const Folder& folder, const char* path, std::string_view shown_name = {});
+    void open(const char* path, std::string_view shown_name = {}) {
+        open(Folder{}, path, shown_name);
+    }
     // Reads the file that another reader has open on handle, by positioned reads: it holds no
     // descriptor of its own, reads the very file the owner reads (also once its name is given
     // to another file), never moves the owner's position and never closes handle.

@@ -506,7 +506,7 @@ void Checker::check_goto(const WalkRead& r) {
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    if (process_find(Folder{}, r.lowered.text, found, &unknown)) return;  // the look-up a run makes
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());

@@ -9,7 +9,7 @@
 
 bool LineCounter::open(const char* path) {
     close();
-    start(file_open_read(path), true);
+    start(file_open_read(Folder{}, path), true);
     return handle_ >= 0;
 }
 

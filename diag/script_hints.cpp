@@ -132,7 +132,7 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
-        if (find_case_path(command_, found) && !file_runnable(found)) {
+        if (find_case_path(Folder{}, command_, found) && !file_runnable(Folder{}, found)) {
             findings.add(r.line, false,
                          "program file " + quoted(command_) +
                              " has no run bit: the run cannot start it (chmod +x " + found + ")");

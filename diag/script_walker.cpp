@@ -15,7 +15,7 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) { return start(file_open_read(path), true); }
+bool ScriptWalker::open(const char* path) { return start(file_open_read(Folder{}, path), true); }
 
 bool ScriptWalker::open_beside(const ScriptWalker& other) { return start(other.handle_, false); }
 

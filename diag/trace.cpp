@@ -6,7 +6,8 @@
 #include "core/text.h"
 #include "platform/output.h"
 
-void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
+void Tracer::open(Output& out, const ScriptReader& script, const std::string& shown_name) {
+    out_ = &out;
     name_ = shown_name;
     reading_.reset();
     failing_line_ = 0;
@@ -49,7 +50,7 @@ void Tracer::turn(const ScriptReader& script) {
         }
     } while (r.line.empty());
     failing_line_ = r.lines.line_of_read_ending(r.reader.tell());
-    output_flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
+    out_->flush_early();  // so that "> log 2>&1" keeps the run's text and the trace in order
     write(name_ + ":" + std::to_string(failing_line_) + ": " + std::string(r.line.view()) + "\n");
 }
 

@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "core/script_reader.h"
 #include "diag/line_counter.h"
+#include "platform/output.h"
 
 // Reads the script a second time, through a reader and a line counter of its own that share
 // the run's descriptor by positioned reads: the run's reader and its positions are never
@@ -23,7 +24,8 @@ class Tracer final : public RunWatcher {
 
     // Right after the run opened its script, whether or not it could: from now on the message
     // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE".
-    void open(const ScriptReader& script, const std::string& shown_name);
+    // The run's output is sent early before each trace line, so both keep their order.
+    void open(Output& out, const ScriptReader& script, const std::string& shown_name);
     // At the head of a turn: shows the command line the turn is about to read.
     void turn(const ScriptReader& script) override;
     void failed(std::string_view message) override;
@@ -40,6 +42,7 @@ class Tracer final : public RunWatcher {
     void write(const std::string& text);
 
     std::unique_ptr<Reading> reading_;
+    Output* out_ = nullptr;
     std::string name_;
     int64_t failing_line_ = 0;  // the line of the command being run; 0 for none
 };

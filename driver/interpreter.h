@@ -15,6 +15,10 @@ class Interpreter {
     // Runs the script of the options and returns the exit status. Everything the run shows
     // goes to standard output; nothing calls exit().
     int run(const RunOptions& run_options);
+    // The same run as the entry platform: its output goes to the platform's sink, its typed
+    // text comes from the platform's keyboard source, and its files and programs are taken in
+    // run_options.folder (the process's current directory when it is empty).
+    int run(Platform& platform, const RunOptions& run_options);
     // Whether the end of the last run deleted the .var or .ret files.
     bool deleted_files() const { return deleted_files_; }
 

@@ -11,7 +11,6 @@
 #include "platform/dos_text.h"
 #include "platform/files-win32.h"
 #include "platform/files.h"
-#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/wide-win32.h"
 
@@ -23,8 +22,8 @@ bool is_exception_code(DWORD code) {
     return (code >= 0xC0000000 && code < 0xD0000000) || code == 0x80000003;
 }
 
-bool is_program_file(const std::string& path) {
-    return !file_name_refused(path) && is_regular_file(path);
+bool is_program_file(const Folder& folder, const std::string& path) {
+    return !file_name_refused(path) && is_regular_file(folder, path);
 }
 
 bool is_batch_file(const std::string& path) {
@@ -53,6 +52,18 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
     }
     line.append(backslashes * 2, L'\\');
     line += L'"';
+}
+
+// A path as a whole path, for a program that starts in another folder; as it is when the
+// system cannot tell.
+std::wstring full_path(const std::wstring& path) {
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (written == 0 || written >= n) return path;
+    full.resize(written);
+    return full;
 }
 
 // Inside double quotes cmd still expands "%" (and "!" where delayed expansion is on), and a
@@ -87,8 +98,8 @@ std::wstring system_cmd() {
 
 // cmd /s takes the text between the first and the last '"' as it is; /d skips AutoRun
 // commands; /v:off keeps "!" inert.
-bool batch_command_line(const char* shown, const std::string& program, const char* const* argv,
-                        std::wstring& application, std::wstring& line) {
+bool batch_command_line(const Folder& folder, const char* shown, const std::string& program,
+                        const char* const* argv, std::wstring& application, std::wstring& line) {
     for (const char* const* arg = argv; *arg != nullptr; ++arg) {
         const std::string text = arg == argv ? program : *arg;
         if (unsigned char octet = unsafe_for_batch(text)) {
@@ -97,22 +108,25 @@ bool batch_command_line(const char* shown, const std::string& program, const cha
         }
     }
     application = system_cmd();
-    std::wstring batch = wide_path(program);
+    // The command interpreter starts in the folder: a path into it is made whole first.
+    std::wstring batch = wide_path(folder, program);
+    if (!folder.is_current()) batch = full_path(batch);
     for (wchar_t& c : batch) c = c == L'/' ? L'\\' : c;  // cmd would read "/x" as a switch
     line = L"cmd.exe /d /v:off /s /c \"\"" + batch + L"\"";
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
-        line += L" \"" + std::wstring(codepage_to_wide(*arg)) + L"\"";
+        line += L" \"" + codepage_text_to_wide(folder.entry(), *arg) + L"\"";
     }
     line += L"\"";
     return true;
 }
 
-std::wstring program_command_line(const std::string& program, const char* const* argv) {
+std::wstring program_command_line(const Folder& folder, const std::string& program,
+                                  const char* const* argv) {
     std::wstring line;
-    append_quoted(line, wide_path(argv[0] != nullptr ? argv[0] : program));
+    append_quoted(line, wide_name(folder, argv[0] != nullptr ? argv[0] : program));
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
         line += L' ';
-        append_quoted(line, std::wstring(codepage_to_wide(*arg)));
+        append_quoted(line, codepage_text_to_wide(folder.entry(), *arg));
     }
     return line;
 }
@@ -155,12 +169,12 @@ bool open_missing_standard_handles() {
 
 }  // namespace
 
-// The name unchanged, then with each of the system's program extensions, in the current
-// directory or the folder the path names; never along PATH.
-bool process_find(const char* path, std::string& program, bool* unknown) {
+// The name unchanged, then with each of the system's program extensions, in the folder or
+// the folder the path names; never along PATH.
+bool process_find(const Folder& folder, const char* path, std::string& program, bool* unknown) {
     if (unknown != nullptr) *unknown = false;
     for (const char* ext : {"", ".COM", ".EXE", ".BAT", ".CMD"}) {
-        if (is_program_file(path + std::string(ext))) {
+        if (is_program_file(folder, path + std::string(ext))) {
             program = path + std::string(ext);
             return true;
         }
@@ -183,26 +197,27 @@ StartUp process_start_up() {
     return StartUp::ready;
 }
 
-ProcessEnd process_run(const char* path, const char* const* argv) {
+ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
-    if (!process_find(path, program)) return end;
+    if (!process_find(folder, path, program)) return end;
 
-    std::wstring application = wide_path(program);
+    std::wstring application = wide_path(folder, program);
     std::wstring line;
     if (is_batch_file(program)) {
-        if (!batch_command_line(path, program, argv, application, line)) return end;
+        if (!batch_command_line(folder, path, program, argv, application, line)) return end;
     } else {
-        line = program_command_line(program, argv);
+        line = program_command_line(folder, program, argv);
     }
+    // The program runs in the run's folder.
+    const std::wstring in = folder.is_current() ? std::wstring() : widen_utf8(folder.path());
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     inherit_standard_handles(startup);
     PROCESS_INFORMATION info = {};
-    output_flush();  // what the script showed comes before what the program shows
     if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &info)) {
+                        in.empty() ? nullptr : in.c_str(), &startup, &info)) {
         return end;
     }
     CloseHandle(info.hThread);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/text.h"
-#include "platform/output.h"
 #include "platform/process.h"
 
 namespace {
@@ -76,8 +75,9 @@ Next run_system_command(RunState& run, VariableStore& values) {
     // The program sees its path as its name, then parameters 1 to count.
     const char* argv[ParameterTable::slot_count + 1] = {run.cmd_line.text};
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
-    if (!output_flush()) return Next::output_failed;  // a failed run starts nothing
-    ProcessEnd end = process_run(run.cmd_line.text, argv);
+    // What the script showed comes before what the program shows; a failed run starts nothing.
+    if (!run.out->flush()) return Next::output_failed;
+    ProcessEnd end = process_run(run.folder, run.cmd_line.text, argv);
     if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
     if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;

@@ -23,7 +23,7 @@ std::string return_file_name(std::string_view name) {
     return value_file_name(name, return_extension);
 }
 
-// Values live in the current directory: a name that could reach another one is refused.
+// Values live in the run's folder: a name that could reach another one is refused.
 static bool stays_here(const std::string& file_name) {
     return file_name.find_first_of("/\\") == std::string::npos;
 }
@@ -48,11 +48,11 @@ ValueWriter::ValueWriter(VariableStore& store, std::string file_name, Placement 
 void ValueWriter::start(const FileTarget& target, const FileWriter& writer) {
     writer_ = &writer;
     if (!target.in_place) {
-        handle_ = file_create_temp(file_name_, target, writer, temp_name_);
+        handle_ = file_create_temp(store_.folder_, file_name_, target, writer, temp_name_);
         // EINVAL: an owner or group that this user namespace cannot map.
         if (handle_ >= 0 || (errno != EACCES && errno != EPERM && errno != EINVAL)) return;
     }
-    if (target.regular) handle_ = file_open_in_place(target_);
+    if (target.regular) handle_ = file_open_in_place(store_.folder_, target_);
 }
 
 ValueWriter::~ValueWriter() {
@@ -66,8 +66,8 @@ bool ValueWriter::finish(bool keep) {
     const int handle = handle_;
     handle_ = -1;  // renamed or removed: nothing is left for the destructor
     if (temp_name_.empty()) return file_finish(handle) && keep;
-    if (keep) return file_replace(handle, temp_name_, target_, *writer_);
-    file_discard(handle, temp_name_);
+    if (keep) return file_replace(store_.folder_, handle, temp_name_, target_, *writer_);
+    file_discard(store_.folder_, handle, temp_name_);
     return false;
 }
 
@@ -79,7 +79,7 @@ bool ValueWriter::open_file(bool closing) {
         // Opened at close(), with the whole value in hand: one that covers the file's bytes
         // is written over them.
         const bool covers = closing && static_cast<int64_t>(used_) >= target_found_.size;
-        handle_ = file_open_scratch(target_, covers);
+        handle_ = file_open_scratch(store_.folder_, target_, covers);
     }
     if (handle_ < 0) start(target_found_, store_.writer());
     created_ = handle_ >= 0;
@@ -142,19 +142,20 @@ bool ValueWriter::close() {
 bool ValueWriter::held(std::string_view whole) {
     FileTarget now = target_found_;
     if (check_ < 0 && target_found_.exists) {
-        check_ = file_open_target(target_, store_.writer(), now);
+        check_ = file_open_target(store_.folder_, target_, store_.writer(), now);
     }
     return check_ >= 0 && file_holds(check_, now, whole.data(), whole.size(), store_.writer());
 }
 
-void VariableStore::reset() {
+void VariableStore::reset(const Folder& folder) {
+    folder_ = folder;
     listing_.forget();
     last_writes_.clear();
     writer_known_ = false;
 }
 
 const FileWriter& VariableStore::writer() {
-    if (!writer_known_) writer_ = file_writer();
+    if (!writer_known_) writer_ = file_writer(folder_);
     writer_known_ = true;
     return writer_;
 }
@@ -187,18 +188,18 @@ void VariableStore::remember_write(const std::string& file_name, std::string_vie
 FileTarget VariableStore::target_for(const std::string& file_name, std::string& target,
                                      int* check) {
     std::vector<std::string> leftovers;
-    listing_.take_leftovers(file_name, leftovers);
-    if (!leftovers.empty()) file_remove_dead_leftovers(leftovers);
+    listing_.take_leftovers(folder_, file_name, leftovers);
+    if (!leftovers.empty()) file_remove_dead_leftovers(folder_, leftovers);
 
     target = file_name;
     FileTarget found;
-    if (check != nullptr && (*check = file_open_target(target, writer(), found)) >= 0) {
+    if (check != nullptr && (*check = file_open_target(folder_, target, writer(), found)) >= 0) {
         return found;
     }
-    found = file_target(target, writer());
+    found = file_target(folder_, target, writer());
     // A case variant written by another program is replaced, so one name stays one file.
-    if (!found.exists && !found.refused && listing_.find(file_name, target)) {
-        found = file_target(target, writer());
+    if (!found.exists && !found.refused && listing_.find(folder_, file_name, target)) {
+        found = file_target(folder_, target, writer());
         if (!found.exists) target = file_name;  // gone since it was listed
     }
     return found;
@@ -209,11 +210,12 @@ void VariableStore::open_value(ScriptReader& reader, const std::string& file_nam
         reader.open("");  // the reader is failed
         return;
     }
-    reader.open(file_name.c_str());
+    reader.open(folder_, file_name.c_str(), file_name);
     // Only a name that nothing holds is looked for in another letter case.
     std::string found;
-    if (reader.failed() && !file_present(file_name) && listing_.find(file_name, found)) {
-        reader.open(found.c_str());
+    if (reader.failed() && !file_present(folder_, file_name) &&
+        listing_.find(folder_, file_name, found)) {
+        reader.open(folder_, found.c_str(), found);
     }
 }
 

@@ -21,7 +21,7 @@ class VariableStore;
 // place, where a rename would protect nothing.
 enum class Placement { replace, in_place };
 
-// A value being written. The lines go to a temporary file of the current directory that
+// A value being written. The lines go to a temporary file of the folder that
 // close() renames over the target, so a reader never sees half a value and a value that is
 // not closed leaves the earlier one in place. A file that this writer may write but not
 // replace with one of the same owner and group is written in place instead, not atomically.
@@ -77,11 +77,13 @@ class ValueWriter {
     char buffer_[4096];
 };
 
-// The value files of one run. It keeps what it learns of the current directory for the run:
+// The value files of one run, in its folder. It keeps what it learns of the folder for the run:
 // reset() at the start and the end of every run.
 class VariableStore {
   public:
-    void reset();
+    // Forgets what was learnt of the folder; the files from now on are taken in folder.
+    void reset(const Folder& folder = Folder{});
+    const Folder& folder() const { return folder_; }
 
     // Starts writing a value file: the earlier value stays until close(). A name that holds
     // "/" or "\\" would reach another directory and is refused, as is a target that is a
@@ -91,7 +93,7 @@ class VariableStore {
         return ValueWriter(*this, file_name, placement);
     }
 
-    // Opens a value file for reading: the name exactly, else a file of the current directory
+    // Opens a value file for reading: the name exactly, else a file of the folder
     // whose name matches it case-insensitively. The reader is failed when there is none.
     void open_value(ScriptReader& reader, const std::string& file_name);
 
@@ -122,6 +124,7 @@ class VariableStore {
     FileTarget target_for(const std::string& file_name, std::string& target, int* check);
     const FileWriter& writer();
 
+    Folder folder_;
     DirectoryListing listing_;
     struct LastWrite {
         size_t digest = 0;      // of the bytes the write left
