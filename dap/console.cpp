@@ -2,6 +2,7 @@
 #include "dap/console.h"
 
 #include "platform/codepage.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -34,7 +35,17 @@ int ConsoleOutput::send(const char* data, size_t size) {
     return 0;
 }
 
-void ConsoleOutput::clear_screen() {
+void ConsoleOutput::write_as_typed(Output& out, std::string_view text) {
+    if (codepage_.empty()) return out.write(text);
+    if (!out.take(text.size())) return;
+    out.send_pending();
+    finish();
+    if (text.empty()) return;
+    at_line_start_ = text.back() == '\n';
+    send_(std::string(text));
+}
+
+void ConsoleOutput::screen_cleared() {
     finish();
     send_(at_line_start_ ? "[screen cleared]\n" : "\n[screen cleared]\n");
     at_line_start_ = true;
@@ -55,6 +66,10 @@ int ConsoleInput::next() {
             return -1;
         }
         taken_ = 0;
+    }
+    if (typed_[taken_] == ctrl_z) {
+        ended_ = true;
+        return -1;
     }
     return static_cast<unsigned char>(typed_[taken_++]);
 }

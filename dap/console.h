@@ -19,7 +19,9 @@ class ConsoleOutput final : public OutputSink {
 
     int send(const char* data, size_t size) override;
     bool interactive() override { return true; }
-    void clear_screen() override;
+    // The name as typed is UTF-8 already, as the client gave it.
+    void write_as_typed(Output& out, std::string_view text) override;
+    void screen_cleared() override;
     // Sends a character held back; at the end of the run.
     void finish();
 
@@ -31,7 +33,8 @@ class ConsoleOutput final : public OutputSink {
 };
 
 // Typed lines, handed in whole with their line end; wait is asked for the next line when the
-// run reads past the last one, and returns false once there will be none.
+// run reads past the last one, and returns false once there will be none. A Ctrl-Z ends the
+// input, as on DOS.
 class ConsoleInput final : public KeyboardSource {
   public:
     using Wait = std::function<bool(std::string& line)>;

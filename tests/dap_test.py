@@ -411,6 +411,9 @@ def why_left_out(case):
         return "its standard output fails or goes elsewhere, which output events cannot"
     if case.fsize is not None or case.stack is not None:
         return "a resource limit of the run's process"
+    locale = [v for k, v in case.env.items() if k in ("LC_ALL", "LC_CTYPE", "LANG")]
+    if case.options and locale and not any("UTF-8" in v.upper() for v in locale):
+        return "its terminal's character set is not UTF-8, which the debug console's is"
     if case.fifos:
         return "a FIFO in the folder"
     if [a for a in case.args if a != "/keep"] or len(case.args) > 1:
