@@ -464,8 +464,11 @@ bool Session::wait_for_line(std::string& line) {
 }
 
 std::string Session::waits_for() const {
-    return "waiting for a line typed in the debug console (line " +
-           std::to_string(client_line(stopped_line_)) + ")";
+    const std::string where = " (line " + std::to_string(client_line(stopped_line_)) + ")";
+    if (stop_lines_.command_at(stopped_line_) == Command::pager) {
+        return "the pager waits for RETURN, or X to stop: type it in the debug console" + where;
+    }
+    return "userinput waits for a line: type it in the debug console" + where;
 }
 
 json Session::stack_trace() const {

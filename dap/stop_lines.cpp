@@ -26,7 +26,7 @@ bool StopLines::read(const std::string& path) {
     while (walker.next(r)) {
         const Command command = walker.state().command;
         if (!r.new_command || r.continues || !runs_something(command)) continue;
-        commands_[r.line] = !followed || reach.reached(walker.position());
+        commands_[r.line] = {command, !followed || reach.reached(walker.position())};
         if (command == Command::do_loop) open_dos.push_back(r.line);
         if (command == Command::doend && !open_dos.empty()) {
             loop_ends_[open_dos.back()] = r.line;
@@ -37,7 +37,7 @@ bool StopLines::read(const std::string& path) {
     for (const OffFrameEntry& entry : reach.off_frame()) {
         reach.follow(entry, [this](const WalkRead& read, ScriptWalker& at) {
             if (read.new_command && !read.continues && runs_something(at.state().command)) {
-                commands_[read.line] = true;
+                commands_[read.line] = {at.state().command, true};
             }
         });
     }
@@ -49,11 +49,11 @@ PlacedBreakpoint StopLines::place(int64_t line) const {
     if (at == commands_.end()) {
         return {false, line, "no command at or after this line: a run stops nowhere here"};
     }
-    if (!at->second && at->first == line) {
+    if (!at->second.reached && at->first == line) {
         return {false, line,
                 "no run reaches this command: the script's jumps and conditions never lead here"};
     }
-    if (!at->second) {
+    if (!at->second.reached) {
         return {false, line,
                 "no run reaches the command on line " + std::to_string(at->first) +
                     ": the script's jumps and conditions never lead there"};
@@ -66,7 +66,7 @@ bool StopLines::outside_loop(int64_t do_line, int64_t line) const {
     return end != loop_ends_.end() && (line < do_line || line > end->second);
 }
 
-bool StopLines::is_stop(int64_t line) const {
+Command StopLines::command_at(int64_t line) const {
     auto at = commands_.find(line);
-    return at != commands_.end() && at->second;
+    return at == commands_.end() ? Command::none : at->second.command;
 }

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "core/commands.h"
+
 // A breakpoint as placed: on the command line at or after the line asked for.
 struct PlacedBreakpoint {
     bool verified = false;
@@ -17,7 +19,8 @@ class StopLines {
     // Reads the script as the checker does: false when it cannot be read.
     bool read(const std::string& path);
     PlacedBreakpoint place(int64_t line) const;
-    bool is_stop(int64_t line) const;
+    // The command of a command line; Command::none for any other line.
+    Command command_at(int64_t line) const;
     // Whether line lies outside the body of the loop whose do line is do_line, as the text
     // pairs each do with the doend after it; false when the text gives it no doend.
     bool outside_loop(int64_t do_line, int64_t line) const;
@@ -25,6 +28,10 @@ class StopLines {
   private:
     // Every line that holds a command, by the linear reading and the readings a jump
     // starts off it; true where some run reaches it.
-    std::map<int64_t, bool> commands_;
+    struct CommandLine {
+        Command command = Command::none;
+        bool reached = false;
+    };
+    std::map<int64_t, CommandLine> commands_;
     std::map<int64_t, int64_t> loop_ends_;  // the doend line of each do line
 };

@@ -296,7 +296,7 @@ def keyboard_from_the_console(talvero, expect):
         a = launched(talvero, work, INPUT, {"args": ["/keep"]}, breakpoints=[9])
         body = a.event("stopped")["body"]
         expect("read stops", (body["reason"], body["description"]),
-               ("pause", "waiting for a line typed in the debug console (line 2)"))
+               ("pause", "userinput waits for a line: type it in the debug console (line 2)"))
         expect("reading at", frames(a)[0][1], 2)
         typed = a.request("evaluate", {"expression": "ada", "context": "repl"})
         expect("typed taken", typed["success"], True)
