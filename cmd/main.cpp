@@ -44,16 +44,18 @@ static int run_command_line(int argc, char** argv) {
     if (cl.options.lsp) return serve_language_server(cl.options.codepage);
     if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     int status = 0;
-    bool deleted_files = false;
+    bool variables_deleted = false;
+    bool returns_deleted = false;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
-        deleted_files = interpreter.deleted_files();
+        variables_deleted = interpreter.deleted_variables();
+        returns_deleted = interpreter.deleted_returns();
     }
     // After the run, so no screen clear wipes it away.
-    std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);
+    std::fputs(ignored_arguments_note(cl, variables_deleted, returns_deleted).c_str(), stderr);
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);

@@ -28,19 +28,24 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
 
 void ScriptReader::open(const Folder& folder, const char* path, std::string_view shown_name) {
     close();
-    start(file_open_read(folder, path), false,
+    start(ScriptBytes::file(file_open_read(folder, path)), true,
           shown_name.empty() ? std::string_view(path) : shown_name);
 }
 
-void ScriptReader::open_shared(int handle) {
+void ScriptReader::open_text(std::string_view text, std::string_view shown_name) {
     close();
-    start(handle, true, {});
+    start(ScriptBytes::text(text), false, shown_name);
 }
 
-void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
-    handle_ = handle;
-    shared_ = shared;
-    failed_ = handle_ < 0;
+void ScriptReader::open_shared(ScriptBytes bytes) {
+    close();
+    start(bytes, false, {});
+}
+
+void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_name) {
+    bytes_ = bytes;
+    owned_ = owned;
+    failed_ = !bytes_.valid();
     read_error_ = false;
     shown_name_ = shown_name;
     line_start_ = 0;
@@ -48,9 +53,9 @@ void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
 }
 
 void ScriptReader::close() {
-    if (handle_ >= 0 && !shared_) file_close(handle_);
-    handle_ = -1;
-    shared_ = false;
+    if (owned_ && bytes_.handle() >= 0) file_close(bytes_.handle());
+    bytes_ = ScriptBytes();
+    owned_ = false;
 }
 
 void ScriptReader::empty_buffer(int64_t start) {
@@ -63,10 +68,10 @@ void ScriptReader::empty_buffer(int64_t start) {
 }
 
 bool ScriptReader::refill() {
-    if (handle_ < 0 || end_in_hand_) return false;
+    if (!bytes_.valid() || end_in_hand_) return false;
     int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
-    long n = shared_ ? file_read_at(handle_, block_.get(), capacity_, next_start)
-                     : file_read(handle_, block_.get(), capacity_);
+    long n = owned_ ? file_read(bytes_.handle(), block_.get(), capacity_)
+                    : bytes_.read_at(block_.get(), capacity_, next_start);
     empty_buffer(next_start);
     if (n < 0) {
         read_error_ = true;
@@ -216,7 +221,7 @@ void ScriptReader::seek(int64_t pos) {
         block_pos_ = static_cast<size_t>(pos - block_start_);
         return;
     }
-    if (!shared_ && !file_seek(handle_, pos)) {
+    if (owned_ && !file_seek(bytes_.handle(), pos)) {
         failed_ = true;
         return;
     }
@@ -227,7 +232,7 @@ void ScriptReader::drop_buffer() {
     if (failed_) return;
     ++buffer_drops_;
     int64_t pos = tell();
-    if (!shared_ && !file_seek(handle_, pos)) {
+    if (owned_ && !file_seek(bytes_.handle(), pos)) {
         failed_ = true;
         return;
     }
@@ -235,7 +240,7 @@ void ScriptReader::drop_buffer() {
 }
 
 bool ScriptReader::identity(FileIdentity& id) const {
-    return handle_ >= 0 && file_identity(handle_, id);
+    return bytes_.handle() >= 0 && file_identity(bytes_.handle(), id);
 }
 
 bool ScriptReader::read_normalised(LineBuffer& buf, Norm norm) {

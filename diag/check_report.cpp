@@ -30,14 +30,15 @@ class TextReport : public FindingSink {
 };
 
 // Script text in a message is UTF-8 in the document: converted from the code page, if any.
+// The path names the file as the file system does, whatever the script's code page.
 class JsonReport : public FindingSink {
   public:
-    JsonReport(std::string shown, std::string code_page)
-        : shown_(std::move(shown)), code_page_(std::move(code_page)) {}
+    JsonReport(std::string path, std::string code_page)
+        : path_(std::move(path)), code_page_(std::move(code_page)) {}
     void take(const Finding& f) override {
         nlohmann::json notes = nlohmann::json::array();
         for (const std::string& note : f.notes) notes.push_back(utf8(note));
-        findings_.push_back({{"path", utf8(shown_)},
+        findings_.push_back({{"path", path_},
                              {"line", f.line},
                              {"severity", f.error ? "error" : "warning"},
                              {"code", std::string(f.code)},
@@ -50,7 +51,7 @@ class JsonReport : public FindingSink {
     std::string utf8(const std::string& text) const {
         return codepage_text_to_utf8(code_page_, text);
     }
-    std::string shown_;
+    std::string path_;
     std::string code_page_;
     nlohmann::json findings_ = nlohmann::json::array();
 };
@@ -65,9 +66,10 @@ bool check_one(Output& out, const RunOptions& options, const CheckSettings& sett
     ScriptFile file = locate_script(Folder{}, name);
     bool read = false;
     if (options.check_json) {
-        JsonReport report(file.path, options.codepage);
+        const std::string path = codepage_text_to_utf8("", file.path);
+        JsonReport report(path, options.codepage);
         read = check_file(file.path, settings, report, counts);
-        nlohmann::json entry = {{"path", codepage_text_to_utf8("", file.path)},
+        nlohmann::json entry = {{"path", path},
                                 {"readable", read},
                                 {"findings", report.take_findings()}};
         if (read)

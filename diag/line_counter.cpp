@@ -9,17 +9,17 @@
 
 bool LineCounter::open(const char* path) {
     close();
-    start(file_open_read(Folder{}, path), true);
-    return handle_ >= 0;
+    start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
+    return bytes_.valid();
 }
 
-void LineCounter::open_shared(int handle) {
+void LineCounter::open_shared(ScriptBytes bytes) {
     close();
-    start(handle, false);
+    start(bytes, false);
 }
 
-void LineCounter::start(int handle, bool owned) {
-    handle_ = handle;
+void LineCounter::start(ScriptBytes bytes, bool owned) {
+    bytes_ = bytes;
     owned_ = owned;
     pos_ = lfs_ = 0;
     before_ = '\n';
@@ -29,15 +29,16 @@ void LineCounter::start(int handle, bool owned) {
 }
 
 void LineCounter::close() {
-    if (handle_ >= 0 && owned_) file_close(handle_);
-    handle_ = -1;
+    if (owned_ && bytes_.handle() >= 0) file_close(bytes_.handle());
+    bytes_ = ScriptBytes();
+    owned_ = false;
 }
 
 // Makes the buffer hold the byte at pos; false at the end of the file or on an error.
 bool LineCounter::load(int64_t pos) {
     if (pos >= buffer_start_ && pos < buffer_start_ + buffer_len_) return true;
-    if (handle_ < 0) return false;
-    long n = file_read_at(handle_, buffer_, sizeof buffer_, pos);
+    if (!bytes_.valid()) return false;
+    long n = bytes_.read_at(buffer_, sizeof buffer_, pos);
     buffer_start_ = pos;
     buffer_len_ = n > 0 ? n : 0;
     return buffer_len_ > 0;

@@ -21,8 +21,8 @@ void Tracer::open(Output& out, const ScriptReader& script, const std::string& sh
 // Reads the file as the run reads it from now on, with nothing read ahead or counted before.
 void Tracer::follow(const ScriptReader& script) {
     Reading& r = *reading_;
-    r.reader.open_shared(script.handle());
-    r.lines.open_shared(script.handle());
+    r.reader.open_shared(script.bytes());
+    r.lines.open_shared(script.bytes());
     r.drops = script.buffer_drops();
 }
 

@@ -134,9 +134,13 @@ Next Interpreter::end_of_run() {
     Output& out = *run_.out;
     if (flags.variables_used || flags.commands_used) out.write(shown::deleting);
     if (!out.flush()) return Next::end_run;  // a failed run deletes nothing
-    deleted_files_ = flags.variables_used || flags.commands_used;
-    if (flags.variables_used) delete_files_with_extension(run_.folder, variable_extension.data());
-    if (flags.commands_used) delete_files_with_extension(run_.folder, return_extension.data());
+    if (flags.variables_used) {
+        deleted_variables_ =
+            delete_files_with_extension(run_.folder, variable_extension.data()) != 0;
+    }
+    if (flags.commands_used) {
+        deleted_returns_ = delete_files_with_extension(run_.folder, return_extension.data()) != 0;
+    }
     return Next::end_run;
 }
 
@@ -158,7 +162,7 @@ int Interpreter::run(Platform& platform, const RunOptions& run_options) {
     run_.out = &platform.output();
     run_.folder = Folder(platform, run_options.folder);
     run_.options = run_options;
-    deleted_files_ = false;
+    deleted_variables_ = deleted_returns_ = false;
     watcher_ = nullptr;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(platform, run_.options.codepage); !refused.empty()) {

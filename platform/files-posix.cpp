@@ -10,10 +10,12 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -158,6 +160,8 @@ static FileTarget regular_target(const std::string& path, const struct stat& st,
     target.mode = st.st_mode & 0777;
     target.sole_name = st.st_nlink == 1;
     target.size = st.st_size;
+    target.device = static_cast<uint64_t>(st.st_dev);
+    target.inode = static_cast<uint64_t>(st.st_ino);
     keep_owner_and_group(target, st, writer);
     return target;
 }
@@ -228,7 +232,7 @@ void remove_pending_temp_and_end(int sig) {
 }
 
 // The entry's umask, read at its first file that needs it: a process may change it between two
-// entries. An entry of no platform reads it each time.
+// entries. A folder of no entry reads it each time.
 mode_t creation_mask(const Folder& folder) {
     CreationMask plain;
     CreationMask& creation = folder.entry() != nullptr ? folder.entry()->state().creation : plain;
@@ -306,42 +310,84 @@ static int create_locked(const std::string& name, unsigned mode) {
     return -1;
 }
 
-int file_create_temp(const Folder& folder, const std::string& name, const FileTarget& target,
-                     const FileWriter& writer, std::string& temp_name) {
+// The access list (ACL) of a file, as the system stores it beside the permission bits.
+constexpr const char* access_acl = "system.posix_acl_access";
+
+// Gives the new file fd the access list of the file at path, if it has one. It comes after
+// any fchmod, which would rewrite the list's mask. False, with errno, when it cannot be given.
+static bool copy_access_list(const std::string& path, int fd) {
+    char small[256];
+    std::vector<char> large;
+    char* list = small;
+    ssize_t size = ::lgetxattr(path.c_str(), access_acl, small, sizeof small);
+    if (size < 0 && errno == ERANGE) {
+        size = ::lgetxattr(path.c_str(), access_acl, nullptr, 0);
+        if (size > 0) {
+            large.resize(static_cast<size_t>(size));
+            list = large.data();
+            size = ::lgetxattr(path.c_str(), access_acl, list, large.size());
+        }
+    }
+    // No list, or none this file system keeps: the permission bits are the whole rule.
+    if (size <= 0) return size == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOENT;
+    return ::fsetxattr(fd, access_acl, list, static_cast<size_t>(size), 0) == 0;
+}
+
+// The failures of a new file that another way of writing may avoid. EINVAL: an owner or
+// group that this user namespace cannot map.
+static bool not_permitted(int error) {
+    return error == EACCES || error == EPERM || error == EINVAL;
+}
+
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string& path,
+                            const FileTarget& target, const FileWriter& writer,
+                            std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
-        const std::string path = folder.at(temp);
-        if (path.size() >= sizeof pending_temp) return -1;
+        const std::string temp_path = folder.at(temp);
+        if (temp_path.size() >= sizeof pending_temp) return {};
         // An existing name is never taken over: its writer may be alive where no process id
         // of this one can tell.
-        int fd = create_locked(path, target.mode);
+        int fd = create_locked(temp_path, target.mode);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
+        if (fd < 0) return {.handle = -1, .not_permitted = not_permitted(errno)};
         // The owner first: a change of owner may clear permission bits.
-        if (target.chown && ::fchown(fd, target.owner, target.group) != 0) {
-            const int error = errno;
-            file_discard(folder, fd, temp);
-            errno = error;
-            return -1;
-        }
+        bool given = !target.chown || ::fchown(fd, target.owner, target.group) == 0;
         const unsigned mode = target.mode;
-        if (mode != 0 && (target.chown || (mode & creation_mask(folder)) != 0)) ::fchmod(fd, mode);
+        if (given && mode != 0 && (target.chown || (mode & creation_mask(folder)) != 0)) {
+            ::fchmod(fd, mode);
+        }
+        // A file that is no longer there (replaced meanwhile) has no list to keep.
+        given = given && (!target.exists || copy_access_list(folder.at(path), fd));
+        if (!given) {
+            const bool refused = not_permitted(errno);
+            file_discard(folder, fd, temp);
+            return {.handle = -1, .not_permitted = refused};
+        }
         temp_name = std::move(temp);  // cannot fail: the file exists now
-        return fd;
+        return {.handle = fd, .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
-int file_open_in_place(const Folder& folder, const std::string& path) {
-    // Truncated only once opened: a name that is no longer a regular file is refused.
-    return ::open(folder.at(path).c_str(),
-                  O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
-int file_open_scratch(const Folder& folder, const std::string& path, bool overwrite) {
-    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    return ::open(folder.at(path).c_str(), overwrite ? flags : flags | O_TRUNC, 0666);
+FileOpened file_open_in_place(const Folder& folder, const std::string& path,
+                              const FileTarget& target, int64_t length) {
+    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open. A name that was
+    // free is created new, so a file renamed there meanwhile is not taken for it.
+    int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (!target.exists) flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(folder.at(path).c_str(), flags, 0666);
+    if (fd < 0) return {};
+    struct stat st;
+    const bool same =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (!target.exists || (static_cast<uint64_t>(st.st_dev) == target.device &&
+                            static_cast<uint64_t>(st.st_ino) == target.inode));
+    // Emptying and filling a page again costs the system more than writing over it.
+    const bool covered = st.st_size == 0 || (length >= 0 && st.st_size <= length);
+    if (same && (covered || ::ftruncate(fd, 0) == 0)) return {.handle = fd, .not_permitted = false};
+    ::close(fd);
+    return {};
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -510,18 +556,26 @@ bool is_regular_file(const Folder& folder, const std::string& path) {
     return ::stat(folder.at(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void delete_files_with_extension(const Folder& folder, const char* ext) {
+size_t delete_files_with_extension(const Folder& folder, const char* ext) {
+    size_t deleted = 0;
     DIR* d = ::opendir(folder.itself().c_str());
-    if (d == nullptr) return;
+    if (d == nullptr) return deleted;
     size_t ext_len = std::char_traits<char>::length(ext);
     while (struct dirent* e = ::readdir(d)) {
         size_t len = std::char_traits<char>::length(e->d_name);
         if (len < ext_len || strcasecmp(e->d_name + len - ext_len, ext) != 0) continue;
         struct stat st;
         const std::string path = folder.at(e->d_name);
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A file gone meanwhile was deleted by someone else: nothing to tell.
+        if (::unlink(path.c_str()) == 0) {
+            ++deleted;
+        } else if (errno != ENOENT) {
+            std::fprintf(stderr, "talvero: cannot delete %s: %s\n", e->d_name, std::strerror(errno));
+        }
     }
     ::closedir(d);
+    return deleted;
 }
 
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.

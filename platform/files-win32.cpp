@@ -179,6 +179,7 @@ HANDLE create_exclusive(const wchar_t* name) {
                     &whole)) {
         CloseHandle(h);
         DeleteFileW(name);
+        SetLastError(ERROR_LOCK_VIOLATION);  // taken meanwhile: no refusal of this folder
         return INVALID_HANDLE_VALUE;
     }
     return h;
@@ -190,26 +191,30 @@ void file_start_up() { SetConsoleCtrlHandler(remove_pending_temp, TRUE); }
 
 // Named ".NAME.PID" after the writer's process id, or after another number where that name is
 // taken: a name that exists is never taken over.
-int file_create_temp(const Folder& folder, const std::string& name, const FileTarget&,
-                     const FileWriter& writer, std::string& temp_name) {
-    if (file_name_refused(name)) return -1;
+// A file moved over another keeps its own security descriptor; Windows has no list to copy.
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string&,
+                            const FileTarget&, const FileWriter& writer,
+                            std::string& temp_name) {
+    if (file_name_refused(name)) return {};
     unsigned long number = static_cast<unsigned long>(writer.process);
     for (int tries = 0; tries < 16; ++tries, number = (number + 1000003) % 2147483647) {
         const std::string temp = "." + name + "." + std::to_string(number);
         const std::wstring wide = wide_path(folder, temp);
-        if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return -1;
+        if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return {};
         HANDLE h = create_exclusive(wide.c_str());
         if (h == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return -1;
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS) continue;
+            // A folder this user may not add files to: the file itself may still be written.
+            return {.handle = -1, .not_permitted = error == ERROR_ACCESS_DENIED};
         }
         wcscpy(pending_temp, wide.c_str());
         pending_handle = h;
         InterlockedExchange(&temp_pending, 1);
         temp_name = temp;
-        return to_int(h);
+        return {.handle = to_int(h), .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
 // The target is not opened for the comparison here: every value is written, which is always
@@ -220,18 +225,22 @@ int file_open_target(const Folder&, const std::string&, const FileWriter&, FileT
 
 bool file_holds(int, const FileTarget&, const char*, size_t, const FileWriter&) { return false; }
 
-int file_open_scratch(const Folder& folder, const std::string& path, bool overwrite) {
-    if (file_name_refused(path)) return -1;
+// Opened first, then checked on the handle: a file of one name (a hard link is another).
+FileOpened file_open_in_place(const Folder& folder, const std::string& path,
+                              const FileTarget& target, int64_t length) {
+    if (file_name_refused(path)) return {};
     HANDLE h = CreateFileW(wide_path(folder, path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           overwrite ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
-}
-
-int file_open_in_place(const Folder& folder, const std::string& path) {
-    if (file_name_refused(path)) return -1;
-    HANDLE h = CreateFileW(wide_path(folder, path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
+                           target.exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    LARGE_INTEGER size = {};
+    const bool sole = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                      info.nNumberOfLinks == 1 && GetFileSizeEx(h, &size);
+    const bool covered = size.QuadPart == 0 || (length >= 0 && size.QuadPart <= length);
+    if (sole && (covered || SetEndOfFile(h))) return {.handle = to_int(h), .not_permitted = false};
+    CloseHandle(h);
+    return {};
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -376,19 +385,24 @@ bool ends_with_lowered(const std::wstring& name, const char* ext) {
 
 // Every name is listed and matched by its long form: a pattern would match short aliases too,
 // so "*.var" would take "x.varnish" by its alias X~1.VAR.
-void delete_files_with_extension(const Folder& folder, const char* ext) {
+size_t delete_files_with_extension(const Folder& folder, const char* ext) {
+    size_t deleted = 0;
     WIN32_FIND_DATAW entry;
     const std::wstring in = folder.is_current() ? std::wstring() : wide_path(folder, "");
     HANDLE find = FindFirstFileExW((in + L"*").c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
+    if (find == INVALID_HANDLE_VALUE) return deleted;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (!ends_with_lowered(entry.cFileName, ext)) continue;
-        const std::wstring name = in + entry.cFileName;
-        if (!DeleteFileW(name.c_str())) report_not_deleted(entry.cFileName, GetLastError());
+        if (DeleteFileW((in + entry.cFileName).c_str())) {
+            ++deleted;
+        } else {
+            report_not_deleted(entry.cFileName, GetLastError());
+        }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+    return deleted;
 }
 
 // The listing on Windows: letter case is the file system's own concern, so only the

@@ -40,6 +40,10 @@ struct FileTarget {
     bool in_place = false;
     bool sole_name = false;  // a regular file that no other name links to
     int64_t size = 0;        // a regular file's length in bytes
+    // Which file it is, where the system can tell: an open of the name later is checked
+    // to have found this very file.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
@@ -61,23 +65,36 @@ int file_open_target(const Folder& folder, const std::string& path, const FileWr
 bool file_holds(int handle, const FileTarget& target, const char* data, size_t size,
                 const FileWriter& writer);
 
+// How an open of a file to be written came out: its handle, or why there is none.
+struct FileOpened {
+    int handle = -1;
+    // Not this writer's to make so: the folder's rights, or an owner or group it cannot give
+    // a new file. Writing the file where it is may still be allowed.
+    bool not_permitted = false;
+    explicit operator bool() const { return handle >= 0; }
+};
+
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
 // tell a living writer's file from a leftover of one that died, in any PID namespace. Its name
 // holds the writer's process id, or another number when that name is taken: an existing name
 // is never taken over. Creates it for the file name, with the permission bits of target (0:
-// those of a new file), and its owner and group where chown is set; -1, with errno, when
-// it cannot be created or given them. While it exists, SIGINT, SIGTERM or SIGHUP removes it
-// before the signal ends the process. One is written at a time.
-int file_create_temp(const Folder& folder, const std::string& name, const FileTarget& target,
-                     const FileWriter& writer, std::string& temp_name);
-// Opens a regular file to be written where it is, emptied; -1 when it cannot be.
-int file_open_in_place(const Folder& folder, const std::string& path);
-// Writing a scratch file in place: created, or emptied when it exists; -1 when it cannot be
-// opened so. A symbolic link put there meanwhile is not followed. With overwrite, the file is
-// not emptied first, for a writer that will cover every byte it holds (emptying and filling a
-// page again costs the system more than writing over it).
-int file_open_scratch(const Folder& folder, const std::string& path, bool overwrite);
+// those of a new file), its owner and group where chown is set, and the access list (ACL)
+// that the file at path holds; no handle when it cannot be created or given them. While
+// it exists, SIGINT, SIGTERM or SIGHUP removes it before the signal ends the process. One is
+// written at a time.
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string& path,
+                            const FileTarget& target, const FileWriter& writer,
+                            std::string& temp_name);
+// Opens the file of path to be written where it is: target as file_target found it, a
+// regular file or a free name. The open comes first and empties nothing; what it opened is
+// then checked on the descriptor: a regular file of one name, the very file target found (a
+// new file, for a name that was free), so that nothing renamed or linked into place in
+// between is written through. The file is then emptied, unless the length bytes about to be
+// written cover it (-1: not known). No handle when the file cannot be opened or is not that
+// file.
+FileOpened file_open_in_place(const Folder& folder, const std::string& path,
+                              const FileTarget& target, int64_t length);
 bool file_write(int handle, const char* data, size_t size);
 // Closes a written file; false when its data could not all be stored.
 bool file_finish(int handle);
@@ -114,10 +131,10 @@ bool find_script_file(const Folder& folder, const std::string& typed, std::strin
 bool is_regular_file(const Folder& folder, const std::string& path);
 
 // Deletes every regular file of the folder whose name ends in ext, letter case
-// ignored, matched by its long name only. What cannot be deleted stays: without a word on
-// POSIX, where only the directory's rights could keep it; on Windows, where another program
-// holding it open keeps it, with a line on standard error naming it.
-void delete_files_with_extension(const Folder& folder, const char* ext);
+// ignored, matched by its long name only. What cannot be deleted stays, with a line on
+// standard error naming it and why (the folder's rights, a read-only file system, another
+// program holding it open on Windows). Returns how many it deleted.
+size_t delete_files_with_extension(const Folder& folder, const char* ext);
 
 // The names of a folder for case-insensitive look-ups: read once, then kept
 // current from the system's notices of changes, so a look-up costs no scan of the directory.
@@ -137,7 +154,7 @@ class DirectoryListing {
     void take_leftovers(const Folder& folder, const std::string& file_name,
                         std::vector<std::string>& temps);
     // Drops the listing; the next look-up reads the folder again (the folder of a listing
-    // read stays the one its next look-ups are made in, until it is dropped).
+    // read stays the one its look-ups are made in, until it is dropped).
     void forget();
 
   private:

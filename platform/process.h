@@ -32,14 +32,16 @@ bool process_find(const Folder& folder, const char* path, std::string& program,
 
 // Starts the program file at path, never through a shell and never along the program search
 // path: the path exactly as given, taken in folder, else with each of its components matched
-// with letter case ignored (on Windows: the path, then with the program extensions .COM, .EXE,
-// .BAT and .CMD). argv is the program's argument vector, its name first, ended by a null
+// with letter case ignored (on Windows: the path when it ends in one of the program extensions
+// .COM, .EXE, .BAT and .CMD, then with each of them; the file found is started by the path its
+// open handle has). argv is the program's argument vector, its name first, ended by a null
 // pointer. The program inherits standard input, output and error and the environment, and
 // runs in folder as its working directory; the caller flushes its output first. Waits for it
 // to end. Not started when there is no such file, it is not executable, or it is not a format
-// the system can run. A batch file, which Windows runs through its command interpreter, is not
-// started with a parameter that interpreter would not take as plain text; standard error says
-// which character.
+// the system can run. A batch file, which Windows runs through its command interpreter, gets
+// each parameter bare where that interpreter would take it as one plain word, else in double
+// quotes, and is not started with a parameter it would not take as plain text even so;
+// standard error says which character.
 ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv);
 
 // An abnormal end told after the program's name, as the system's shells tell it:

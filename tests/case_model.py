@@ -216,6 +216,15 @@ class Case:
             return "%s: a POSIX program with no Windows twin" % ", ".join(programs)
         return None
 
+    def listing(self):
+        """The names expect-dir gives for this system's run: on Windows, where the case has its
+        own programs, those in place of its POSIX ones."""
+        if self.expect_dir is None or not (ON_WINDOWS and self.has_windows_programs):
+            return self.expect_dir
+        posix = {name for name, _, runnable in self.files if runnable}
+        windows = {name.split("/")[0] for name, _ in self.windows_files + self.windows_copies}
+        return sorted((set(self.expect_dir) - posix) | windows)
+
     def lay_out_windows_programs(self, work):
         """The Windows programs of the case in place of its POSIX ones."""
         for name, text in self.windows_files:

@@ -37,6 +37,46 @@ CASES = [
 ]
 
 
+# The helper programs of the examples are what users copy: a script hands them values holding
+# the characters that cmd or a shell would act on, match or split at, and they must show each
+# value as it is, run nothing else and write no other file. (script, files laid out, output)
+HOSTILE_VALUES = (
+    "beginprogram\n#greet\n7\nWorld\nvariable\nguest\n*\nwhat?\nHello!\na|b (c)\n"
+    "variable\nlead\n#tally\n2\nweek\nvariable\nlabel\n#tally\n2\nweek\n=x;\n"
+    "#greet\n0\nendprogram\n",
+    {"guest.var": b"Q&A >x.txt\r\n", "lead.var": b"  ^lead\ttab;=\r\n",
+     "label.var": b"Q&A >y.txt (!x!) ^\r\n"},
+    b"greet received 7 parameter(s):\n  Hello, world!\n  Hello, Q&A >x.txt!\n  Hello, *!\n"
+    b"  Hello, what?!\n  Hello, hello!!\n  Hello, a|b (c)!\n  Hello,   ^lead\ttab;=!\n"
+    b"Q&A >y.txt (!x!) ^ 1:\n=x; 2:\ngreet received 0 parameter(s):\n"
+    b"\n\nDeleting any .VAR/.RET files...\n")
+
+
+def run_hostile(talvero, examples, failures):
+    label = "the helpers given values a shell or cmd would act on"
+    script, files, shown = HOSTILE_VALUES
+    with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
+        shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
+        if ON_WINDOWS:
+            lay_out_for_windows(work)
+        fresh = sorted(os.listdir(work))
+        with open(os.path.join(work, "T.TVR"), "w") as f:
+            f.write(script)
+        for name, text in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(text)
+        proc = subprocess.run([talvero, "T"], cwd=work, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60, start_new_session=True)
+        out = proc.stdout.replace(b"\r\n", b"\n")
+        start = out.find(b"\n\n\n") + 3  # after the banner and the "Interpreting" line
+        if proc.returncode != 0 or proc.stderr or out[start:] != shown:
+            failures.append("%s: status %d, error %r, output:\n%s" % (
+                label, proc.returncode, proc.stderr, out[start:].decode("latin-1")))
+        left = sorted(set(os.listdir(work)) - set(files) - {"T.TVR"})
+        if left != fresh:
+            failures.append("%s: files left behind: %s" % (label, left))
+
+
 def run(talvero, examples, case):
     name, how, stdin, _ = case
     with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
@@ -113,7 +153,10 @@ def main():
         if left != fresh:
             failures.append("%s: files left behind: %s" % (label, left))
         passed += 1 if len(failures) == before else 0
-    return report(failures, passed, len(cases) + (1 if untested else 0))
+    before = len(failures)
+    run_hostile(talvero, examples, failures)
+    passed += 1 if len(failures) == before else 0
+    return report(failures, passed, len(cases) + 1 + (1 if untested else 0))
 
 
 if __name__ == "__main__":

@@ -50,10 +50,11 @@ def folder_failures(case, work):
     for name in case.expect_no_files:
         if os.path.lexists(os.path.join(work, name)):
             failures.append("file %s left behind" % name)
-    if case.expect_dir is not None:
+    wanted = case.listing()
+    if wanted is not None:
         left = sorted(os.listdir(work))
-        if left != case.expect_dir:
-            failures.append("directory holds %s, expected %s" % (left, case.expect_dir))
+        if left != wanted:
+            failures.append("directory holds %s, expected %s" % (left, wanted))
     return failures
 
 
