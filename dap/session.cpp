@@ -108,7 +108,7 @@ class Session {
     size_t out_depth_ = 0;      // stepOut: the loops open when it was asked
     int64_t out_do_line_ = 0;   // and the do line of the innermost
     int64_t stopped_line_ = 0;  // the command the run stands at, or reads the keyboard in
-    std::vector<ValueFile> shown_values_;
+    std::vector<ShownValue> shown_values_;
     std::unique_ptr<ConsoleOutput> output_;
     std::unique_ptr<ConsoleInput> input_;
     std::unique_ptr<DebugRun> run_;
@@ -502,10 +502,10 @@ json Session::scopes() const {
 
 json Session::value_variables(const std::string& extension) {
     json list = json::array();
-    std::vector<ValueFile> files = value_files(settings_.folder, extension);
-    for (ValueFile& f : files) {
+    std::vector<ShownValue> files = value_files(settings_.folder, extension);
+    for (ShownValue& f : files) {
         shown_values_.push_back(std::move(f));
-        const ValueFile& shown = shown_values_.back();
+        const ShownValue& shown = shown_values_.back();
         list.push_back({{"name", utf8(shown.name)},
                         {"value", shown.lines.empty() ? "" : utf8(shown.lines.front())},
                         {"variablesReference",
@@ -537,7 +537,7 @@ json Session::variables(int64_t reference) {
         list.push_back(item("outcome", c.holds ? "holds" : "fails"));
     } else if (reference >= value_base &&
                static_cast<size_t>(reference - value_base) < shown_values_.size()) {
-        const ValueFile& f = shown_values_[static_cast<size_t>(reference - value_base)];
+        const ShownValue& f = shown_values_[static_cast<size_t>(reference - value_base)];
         for (size_t i = 0; i < f.lines.size(); ++i) {
             list.push_back({{"name", std::to_string(i + 1)},
                             {"value", utf8(f.lines[i])},

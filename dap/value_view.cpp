@@ -38,8 +38,8 @@ static bool ends_with_extension(const std::string& name, const std::string& exte
                       [](char a, char b) { return a == lower_letter(b); });
 }
 
-std::vector<ValueFile> value_files(const std::string& folder, const std::string& extension) {
-    std::vector<ValueFile> found;
+std::vector<ShownValue> value_files(const std::string& folder, const std::string& extension) {
+    std::vector<ShownValue> found;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end;
          it.increment(error)) {
@@ -47,11 +47,11 @@ std::vector<ValueFile> value_files(const std::string& folder, const std::string&
         if (!it->is_regular_file(kind_error)) continue;
         const std::string name = it->path().filename().string();
         if (!ends_with_extension(name, extension)) continue;
-        ValueFile file{name, {}};
+        ShownValue file{name, {}};
         value_lines(it->path().string(), file.lines);
         found.push_back(std::move(file));
     }
     std::sort(found.begin(), found.end(),
-              [](const ValueFile& a, const ValueFile& b) { return a.name < b.name; });
+              [](const ShownValue& a, const ShownValue& b) { return a.name < b.name; });
     return found;
 }
