@@ -23,10 +23,9 @@ struct LoopView {
     int passes_left = 0;  // the current pass included
 };
 
+// The outcome of the last if the run decided.
 struct ConditionView {
-    bool any = false;  // a condition has been decided in this run
-    int64_t line = 0;
-    std::string left, comparison, right;  // the operands as read, in the script's code page
+    bool any = false;
     bool holds = false;
 };
 

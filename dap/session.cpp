@@ -108,6 +108,7 @@ class Session {
     size_t out_depth_ = 0;      // stepOut: the loops open when it was asked
     int64_t out_do_line_ = 0;   // and the do line of the innermost
     int64_t stopped_line_ = 0;  // the command the run stands at, or reads the keyboard in
+    int64_t last_if_line_ = 0;  // the line of the last if run
     std::vector<ShownValue> shown_values_;
     std::unique_ptr<ConsoleOutput> output_;
     std::unique_ptr<ConsoleInput> input_;
@@ -334,6 +335,9 @@ void Session::configuration_done(const json& request) {
 // One command of the run, then whether it stops there.
 void Session::advance() {
     stopped_line_ = run_->stand().line;
+    if (stop_lines_.command_at(stopped_line_) == Command::if_condition) {
+        last_if_line_ = stopped_line_;
+    }
     try {
         run_->step();
     } catch (const Abandoned&) {
@@ -526,15 +530,15 @@ json Session::variables(int64_t reference) {
                             {"variablesReference", 0}});
         }
     } else if (reference == condition_scope && at.condition.any) {
-        const ConditionView& c = at.condition;
+        const ConditionText c = stop_lines_.condition_at(last_if_line_);
         const auto item = [](const std::string& name, const std::string& value) {
             return json{{"name", name}, {"value", value}, {"variablesReference", 0}};
         };
-        list.push_back(item("line", std::to_string(client_line(c.line))));
-        list.push_back(item("first operand", utf8(c.left)));
+        list.push_back(item("line", std::to_string(client_line(last_if_line_))));
+        list.push_back(item("first operand", utf8(c.first)));
         list.push_back(item("comparison", utf8(c.comparison)));
-        list.push_back(item("second operand", utf8(c.right)));
-        list.push_back(item("outcome", c.holds ? "holds" : "fails"));
+        list.push_back(item("second operand", utf8(c.second)));
+        list.push_back(item("outcome", at.condition.holds ? "holds" : "fails"));
     } else if (reference >= value_base &&
                static_cast<size_t>(reference - value_base) < shown_values_.size()) {
         const ShownValue& f = shown_values_[static_cast<size_t>(reference - value_base)];

@@ -13,6 +13,31 @@ bool runs_something(Command command) {
     return command != Command::none && command != Command::label;
 }
 
+// One of the five lines after an if, added to what the if compares.
+void take_condition_part(const WalkRead& r, ConditionText& c) {
+    if (r.blank) return;
+    const std::string text(r.lowered.view());
+    switch (r.part) {
+        case Part::first_kind:
+            c.first = text;
+            break;
+        case Part::first_name:
+            c.first += " " + text;
+            break;
+        case Part::comparison:
+            c.comparison = text;
+            break;
+        case Part::second_kind:
+            c.second = text;
+            break;
+        case Part::second_name:
+            c.second += " " + text;
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 bool StopLines::read(const std::string& path) {
@@ -23,8 +48,12 @@ bool StopLines::read(const std::string& path) {
     const bool followed = reach.run(walker);
     WalkRead r;
     std::vector<int64_t> open_dos;
+    ConditionText* condition = nullptr;
     while (walker.next(r)) {
         const Command command = walker.state().command;
+        if (condition != nullptr && !r.new_command) take_condition_part(r, *condition);
+        if (r.new_command) condition = nullptr;
+        if (r.new_command && command == Command::if_condition) condition = &conditions_[r.line];
         if (!r.new_command || r.continues || !runs_something(command)) continue;
         commands_[r.line] = {command, !followed || reach.reached(walker.position())};
         if (command == Command::do_loop) open_dos.push_back(r.line);
@@ -64,6 +93,11 @@ PlacedBreakpoint StopLines::place(int64_t line) const {
 bool StopLines::outside_loop(int64_t do_line, int64_t line) const {
     auto end = loop_ends_.find(do_line);
     return end != loop_ends_.end() && (line < do_line || line > end->second);
+}
+
+ConditionText StopLines::condition_at(int64_t line) const {
+    auto at = conditions_.find(line);
+    return at == conditions_.end() ? ConditionText{} : at->second;
 }
 
 Command StopLines::command_at(int64_t line) const {

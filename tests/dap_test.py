@@ -282,18 +282,19 @@ INPUT = ("beginprogram\n"   # 1
          "if\n"             # 4
          "variable\n"       # 5
          "name\n"           # 6
-         "value\n"          # 7
-         "Ada\n"            # 8
-         "display\n"        # 9
-         "hello\n"          # 10
-         "enddisplay\n"     # 11
-         "endif\n"          # 12
-         "endprogram\n")    # 13
+         "equals\n"         # 7
+         "value\n"          # 8
+         "Ada\n"            # 9
+         "display\n"        # 10
+         "hello\n"          # 11
+         "enddisplay\n"     # 12
+         "endif\n"          # 13
+         "endprogram\n")    # 14
 
 
 def keyboard_from_the_console(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, INPUT, {"args": ["/keep"]}, breakpoints=[9])
+        a = launched(talvero, work, INPUT, {"args": ["/keep"]}, breakpoints=[10])
         body = a.event("stopped")["body"]
         expect("read stops", (body["reason"], body["description"]),
                ("pause", "userinput waits for a line: type it in the debug console (line 2)"))
@@ -301,10 +302,10 @@ def keyboard_from_the_console(talvero, expect):
         typed = a.request("evaluate", {"expression": "ada", "context": "repl"})
         expect("typed taken", typed["success"], True)
         a.event("continued")
-        expect("at the display", stopped(a), ("breakpoint", 9))
+        expect("at the display", stopped(a), ("breakpoint", 10))
         expect("condition", scope_values(a, "Last condition"),
-               [("line", "4"), ("first operand", "ada"), ("comparison", "equals"),
-                ("second operand", "ada"), ("outcome", "holds")])
+               [("line", "4"), ("first operand", "variable name"), ("comparison", "equals"),
+                ("second operand", "value ada"), ("outcome", "holds")])
         expect("evaluate a name", a.request("evaluate", {"expression": "name",
                                                           "context": "watch"})["body"]["result"],
                "ada")
