@@ -318,6 +318,24 @@ def keyboard_from_the_console(talvero, expect):
         a.close()
 
 
+def pager_from_the_console(talvero, expect):
+    with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
+        lines = "".join("line %d\n" % i for i in range(1, 31))
+        script = ("beginprogram\nvariable\nlong\n" + lines + "endvariable\n"  # 1-34
+                  "viewvariable\nlong\nendprogram\n")                          # 35-37
+        a = launched(talvero, work, script)
+        body = a.event("stopped")["body"]
+        expect("pager stops", (body["reason"], body["description"]),
+               ("pause", "the pager waits for RETURN, or X to stop: type it in the debug "
+                         "console (line 35)"))
+        a.request("evaluate", {"expression": "x", "context": "repl"})
+        expect("exited", a.event("exited")["body"], {"exitCode": 0})
+        shown = a.output()
+        expect("first page only", ("line 24\n" in shown, "line 25" in shown), (True, False))
+        a.request("disconnect", {})
+        a.close()
+
+
 def disconnect_mid_run(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
         script = ("beginprogram\nvariable\nkept\nyes\nendvariable\nuserinput\nwaits\n"
@@ -512,7 +530,7 @@ def main():
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
     for exchange in (breakpoints_in_a_loop, stepping, pause_in_an_endless_loop,
-                     keyboard_from_the_console, disconnect_mid_run, program_output,
+                     keyboard_from_the_console, pager_from_the_console, disconnect_mid_run, program_output,
                      malformed_messages, no_debug):
         try:
             exchange(talvero, expect)
