@@ -510,6 +510,8 @@ def same_as_plain(talvero, path):
     if got is None:
         return "fail", "launch refused: %s" % refused
     want = (plain.stdout.decode("utf-8", "replace"), plain.status)
+    if ON_WINDOWS and case.has_windows_programs:
+        got = (got[0].replace("\r\n", "\n"), got[1])  # as the plain run's is taken
     if got != want:
         return "fail", "output or status differ:\n--- plain %r\n--- debugged %r" % (want, got)
     if plain_files != debugged_files:
