@@ -66,8 +66,9 @@ ProtocolStreams::~ProtocolStreams() {
     for (int fd : {s.programs, s.stop[0], s.stop[1]}) {
         if (fd >= 0) ::close(fd);
     }
-    if (s.in != nullptr) std::fclose(s.in);
-    if (s.out != nullptr) std::fclose(s.out);
+    // The protocol's streams stay open: a reader of the input may still be waiting in it, and
+    // the process ends with the session.
+    if (s.out != nullptr) std::fflush(s.out);
 }
 
 bool ProtocolStreams::take() {

@@ -72,8 +72,9 @@ ProtocolStreams::~ProtocolStreams() {
     s.stopping = true;
     if (s.thread.joinable()) s.thread.join();
     if (s.programs != INVALID_HANDLE_VALUE) CloseHandle(s.programs);
-    if (s.in != nullptr) std::fclose(s.in);
-    if (s.out != nullptr) std::fclose(s.out);
+    // The protocol's streams stay open: a reader of the input may still be waiting in it, and
+    // the process ends with the session.
+    if (s.out != nullptr) std::fflush(s.out);
 }
 
 bool ProtocolStreams::take() {

@@ -101,6 +101,14 @@ class Adapter:
         return "".join(e["body"]["output"] for e in self.events
                        if e["event"] == "output" and e["body"]["output"] not in CLEARED)
 
+    def exits_by_itself(self):
+        """Its status once it ends with its input still open, as a client waits after
+        disconnect; None when it does not end."""
+        try:
+            return self.proc.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            return None
+
     def close(self):
         try:
             self.proc.stdin.close()
@@ -398,7 +406,8 @@ def malformed_messages(talvero, expect):
         expect("unknown request", a.request("restart")["success"], False)
         expect("still serving", a.request("initialize", {})["success"], True)
         a.request("disconnect", {})
-        expect("status", a.close(), 0)
+        expect("ends after disconnect", a.exits_by_itself(), 0)
+        a.close()
 
 
 def no_debug(talvero, expect):
