@@ -1,7 +1,14 @@
 # The Windows build: talvero.exe needs no DLL beyond the system's own, as the C and C++
 # runtimes are linked in; --help names the reference in the docs folder beside it.
-add_executable(talvero ${TALVERO_CMD_SOURCES})
-target_link_libraries(talvero PRIVATE talvero_dap)
+# Its manifest asks for paths longer than MAX_PATH where the system allows them. It sets no
+# UTF-8 active code page: that would also make the OEM code page UTF-8, which a run writes to
+# a file or a pipe, and so change the bytes a script's output has there.
+enable_language(RC)
+set(TALVERO_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.exe.manifest)
+configure_file(cmd/talvero.exe.manifest.in ${TALVERO_MANIFEST} @ONLY)
+configure_file(cmd/talvero.rc.in ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.rc @ONLY)
+add_executable(talvero ${TALVERO_CMD_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.rc)
+target_link_libraries(talvero PRIVATE talvero_dap talvero_lsp)
 target_link_options(talvero PRIVATE -static)
 target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/commands.h"
 #include "core/script_lookup.h"
@@ -97,10 +98,12 @@ class Checker {
     void check_off_frame();
     void watch_loops(const WalkRead& r);
     int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
+    bool nothing_after(const GotoLanding& landing);
 
     const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
+    size_t utf8_owed_ = 0;  // of a UTF-8 sequence that the last piece of a long line began
     ScriptWalker walker_;
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
@@ -115,6 +118,8 @@ class Checker {
     ScriptHints hints_;
     int64_t command_key_ = 0;  // the position after the command line being checked
     std::unique_ptr<ScriptWalker> straight_;
+    // For each landing's resume position: whether the script ends there with no command line.
+    std::unordered_map<int64_t, bool> ends_after_;
     std::string unchecked_;
 };
 
@@ -262,6 +267,23 @@ void Checker::watch_loops(const WalkRead& r) {
     }
 }
 
+// Whether reading resumes after the landing only to meet the end of the script. Asked once a
+// landing: the walk stops at the first command line.
+bool Checker::nothing_after(const GotoLanding& landing) {
+    auto known = ends_after_.find(landing.resume);
+    if (known != ends_after_.end()) return known->second;
+    if (!straight_) {
+        straight_ = std::make_unique<ScriptWalker>();
+        straight_->open_beside(walker_);
+    }
+    straight_->restart(landing.resume, reading_commands(landing.after));
+    WalkRead r;
+    bool command = false;
+    while (!command && straight_->next(r)) command = r.new_command;
+    ends_after_.emplace(landing.resume, !command);
+    return !command;
+}
+
 // The one do on the way from the landing to the goto (whose key is given), read as the run
 // reads it; 0 when there is none, more than one, or the way may end before. sure is cleared
 // when a command on the way may decide otherwise (a condition) or end the run (a file).
@@ -378,7 +400,8 @@ void Checker::check_bytes(const WalkRead& r) {
              "characters, each taken as a line of its own");
     }
     unsigned char bad = 0;
-    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad)) {
+    if (!r.continues) utf8_owed_ = 0;
+    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad, utf8_owed_)) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", bad);
         warn(Code::dos_code_page, r.line,
@@ -489,6 +512,13 @@ void Checker::check_goto(const WalkRead& r) {
         if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
         error(Code::label_not_found, at, finding_text(message::label_not_found, r.lowered.view()),
               notes);
+        return;
+    }
+    // A target on the last command line: reading resumes after it, at the end of the script.
+    if (nothing_after(landing)) {
+        error(Code::no_endprogram, at, finding_text(message::no_endprogram),
+              {"the goto lands on line " + std::to_string(landing.line) +
+               ", and no command line follows it"});
         return;
     }
     if (landing.part == Part::command && landing.after.expect != Part::command) {

@@ -88,7 +88,7 @@ int64_t LineCounter::last_line() {
         if (!load(pos_)) break;
         const char* p = buffer_ + (pos_ - buffer_start_);
         int64_t n = buffer_start_ + buffer_len_ - pos_;
-        const char* stop = static_cast<const char*>(std::memchr(p, ctrl_z, n));
+        const char* stop = static_cast<const char*>(std::memchr(p, ctrl_z, static_cast<size_t>(n)));
         if (stop != nullptr) n = stop - p;
         if (n > 0) move_to(pos_ + n);
         if (stop != nullptr) break;

@@ -519,6 +519,21 @@ CASES.append(("40 distinct goto targets, the 38th missing", guarded_gotos(40, 37
               [(2 + 9 * 37 + 6, "error", "TVR114", 'LABEL "l37x:" not found!',
                 ['did you mean "l37:"?'])], 1))
 
+# A goto whose target is the last command line: reading resumes at the end of the script.
+LANDS_AT_END = ("the goto lands on line 4, and no command line follows it",)
+CASES += [
+    ("a goto that lands at the end", "beginprogram\ngoto\nend1:\nend1:\n\n",
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!", list(LANDS_AT_END))], 1),
+    ("a goto that lands before a label", "beginprogram\ngoto\nend1:\nend1:\nlast:\n",
+     [(5, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
+]
+
+# A long line is read in pieces of 254 bytes; a UTF-8 character across the cut is still one.
+CASES.append(("a UTF-8 character across a piece boundary",
+              "beginprogram\ndisplay\n" + "x" * 253 + "\u00e9yz\nenddisplay\nendprogram\n",
+              [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces "
+                "of at most 254 characters, each taken as a line of its own")], 0))
+
 # Whether the last command a run reaches ends the run, so no end keyword is needed. A label no
 # goto targets brings no run to the lines after an end or a goto.
 CASES += [

@@ -14,6 +14,11 @@ package has them, with the helpers of examples/windows/ in place of the POSIX on
 batch files write ends its lines with CR LF, which counts as LF, and the banner names the
 Windows edition. The rows started by a #! line
 or under a POSIX locale are skipped there.
+
+Against the WebAssembly build (TALVERO_TEST_SYSTEM=wasm) the helpers are the JavaScript ones
+of examples/wasm/, which the command under test registers; the banner names the WebAssembly
+edition, and the row started by a #! line is skipped (the page starts no file). Its screen is
+UTF-8 always, as the row with a code page asks.
 """
 import os
 import shutil
@@ -24,6 +29,7 @@ import tempfile
 from report import report
 
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+ON_WASM = os.environ.get("TALVERO_TEST_SYSTEM") == "wasm"
 POSIX_HELPERS = ("#greet", "#tally")
 
 # (example, how it is started, standard input, file of the expected output)
@@ -134,6 +140,12 @@ def main():
         for case in CASES:
             if case[1] != "talvero":
                 print("SKIP %s (%s) on Windows: needs a #! line or a POSIX locale" % case[:2])
+    if ON_WASM:
+        cases = [case for case in CASES if case[1] != "directly"]
+        for case in CASES:
+            if case[1] == "directly":
+                print("SKIP %s (%s) on WebAssembly: the page starts no file by its #! line"
+                      % case[:2])
     for case in cases:
         label = "%s (%s, input %r)" % (case[0], case[1], case[2])
         with open(os.path.join(expected_dir, case[3]), "rb") as f:
@@ -142,6 +154,8 @@ def main():
         if ON_WINDOWS:
             proc.stdout = proc.stdout.replace(b"\r\n", b"\n")
             wanted = wanted.replace(b"POSIX edition", b"Windows edition", 1)
+        if ON_WASM:
+            wanted = wanted.replace(b"POSIX edition", b"WebAssembly edition", 1)
         before = len(failures)
         if proc.returncode != 0:
             failures.append("%s: exit status %d" % (label, proc.returncode))

@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, ON_WINDOWS, CaseError, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, CaseError, load  # noqa: E402
 
 
 def header(first_argument):
@@ -85,13 +85,14 @@ def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
     name = os.path.basename(sys.argv[2])
-    if ON_WINDOWS:
+    if ON_WINDOWS or ON_WASM:
         try:
-            reason = load(sys.argv[2]).windows_skip_reason()
+            case = load(sys.argv[2])
+            reason = case.windows_skip_reason() if ON_WINDOWS else case.wasm_skip_reason()
         except CaseError:
             reason = None  # run() reports it
         if reason:
-            print("SKIP %s on Windows: %s" % (name, reason))
+            print("SKIP %s on %s: %s" % (name, "Windows" if ON_WINDOWS else "WebAssembly", reason))
             return 77
     failures = run(sys.argv[1], sys.argv[2])
     if failures:
