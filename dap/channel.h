@@ -1,4 +1,5 @@
-// DapChannel: the debug adapter protocol's messages, read on a thread of their own, sent under one lock.
+// DapChannel: the debug adapter protocol's messages, read on a thread of their own, sent under one
+// lock.
 #pragma once
 
 #include <condition_variable>

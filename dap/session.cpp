@@ -140,8 +140,9 @@ void Session::handle(const json& message) {
     if (!message.is_object() || message.value("type", json()) != "request" ||
         !message.contains("command") || !message["command"].is_string() ||
         !message.contains("seq") || !message["seq"].is_number_integer()) {
-        channel_.refuse(message, "not a request: a request is an object with type \"request\", "
-                                 "an integer seq and a command");
+        channel_.refuse(message,
+                        "not a request: a request is an object with type \"request\", "
+                        "an integer seq and a command");
         return;
     }
     const json args = message.contains("arguments") && message["arguments"].is_object()
@@ -246,9 +247,8 @@ void Session::launch(const json& request, const json& args) {
         streams_.drain();
         channel_.event("output", {{"category", "stdout"}, {"output", t}});
     });
-    input_ = std::make_unique<ConsoleInput>([this](std::string& line) {
-        return wait_for_line(line);
-    });
+    input_ =
+        std::make_unique<ConsoleInput>([this](std::string& line) { return wait_for_line(line); });
     run_ = std::make_unique<DebugRun>();
     std::string refused;
     if (!run_->start(settings_, *output_, *input_, refused)) {
@@ -278,7 +278,8 @@ json Session::source() const {
 json Session::breakpoint_at(int64_t asked) {
     const int64_t line = asked + line_offset_;
     PlacedBreakpoint placed = stop_lines_.place(line);
-    json b = {{"verified", placed.verified}, {"line", client_line(placed.line)}, {"source", source()}};
+    json b = {
+        {"verified", placed.verified}, {"line", client_line(placed.line)}, {"source", source()}};
     b["id"] = placed.line;
     if (!placed.message.empty()) b["message"] = placed.message;
     if (placed.verified) breakpoints_.push_back(placed.line);
@@ -354,9 +355,8 @@ void Session::decide() {
         return;
     }
     stopped_line_ = at.line;
-    const bool breakpoint =
-        !no_debug_ && std::find(breakpoints_.begin(), breakpoints_.end(), at.line) !=
-                          breakpoints_.end();
+    const bool breakpoint = !no_debug_ && std::find(breakpoints_.begin(), breakpoints_.end(),
+                                                    at.line) != breakpoints_.end();
     if (pause_asked_) {
         stop("pause");
     } else if (breakpoint) {
@@ -423,8 +423,8 @@ void Session::pause(const json& request) {
 
 void Session::end_session(const json& request, bool disconnect) {
     channel_.respond(request, nullptr);
-    const bool alive = run_ && stage_ != Stage::ended && stage_ != Stage::idle &&
-                       !run_->stand().ended;
+    const bool alive =
+        run_ && stage_ != Stage::ended && stage_ != Stage::idle && !run_->stand().ended;
     if (disconnect) {
         disconnected_ = true;
         if (alive && stage_ == Stage::reading) {
@@ -460,7 +460,9 @@ bool Session::wait_for_line(std::string& line) {
             line = codepage_text_from_utf8(settings_.codepage, typed) + "\n";
             const bool resumed = mode_ != Mode::run || before == Stage::running;
             stage_ = Stage::running;
-            if (resumed) channel_.event("continued", {{"threadId", thread_id}, {"allThreadsContinued", true}});
+            if (resumed)
+                channel_.event("continued",
+                               {{"threadId", thread_id}, {"allThreadsContinued", true}});
             return true;
         }
         handle(*message);
@@ -496,12 +498,16 @@ json Session::stack_trace() const {
 }
 
 json Session::scopes() const {
-    return {{"scopes", json::array({
-                           {{"name", "Variables"}, {"variablesReference", variables_scope}, {"expensive", false}},
-                           {{"name", "Returns"}, {"variablesReference", returns_scope}, {"expensive", false}},
-                           {{"name", "Loops"}, {"variablesReference", loops_scope}, {"expensive", false}},
-                           {{"name", "Last condition"}, {"variablesReference", condition_scope}, {"expensive", false}},
-                       })}};
+    return {
+        {"scopes",
+         json::array({
+             {{"name", "Variables"}, {"variablesReference", variables_scope}, {"expensive", false}},
+             {{"name", "Returns"}, {"variablesReference", returns_scope}, {"expensive", false}},
+             {{"name", "Loops"}, {"variablesReference", loops_scope}, {"expensive", false}},
+             {{"name", "Last condition"},
+              {"variablesReference", condition_scope},
+              {"expensive", false}},
+         })}};
 }
 
 json Session::value_variables(const std::string& extension) {
@@ -510,10 +516,10 @@ json Session::value_variables(const std::string& extension) {
     for (ShownValue& f : files) {
         shown_values_.push_back(std::move(f));
         const ShownValue& shown = shown_values_.back();
-        list.push_back({{"name", utf8(shown.name)},
-                        {"value", shown.lines.empty() ? "" : utf8(shown.lines.front())},
-                        {"variablesReference",
-                         value_base + static_cast<int64_t>(shown_values_.size()) - 1}});
+        list.push_back(
+            {{"name", utf8(shown.name)},
+             {"value", shown.lines.empty() ? "" : utf8(shown.lines.front())},
+             {"variablesReference", value_base + static_cast<int64_t>(shown_values_.size()) - 1}});
     }
     return list;
 }
@@ -566,8 +572,8 @@ void Session::evaluate(const json& request, const json& args) {
                                      " in the run's folder (the run is not reading the keyboard)");
         return;
     }
-    channel_.respond(request, {{"result", lines.empty() ? "" : utf8(lines.front())},
-                               {"variablesReference", 0}});
+    channel_.respond(
+        request, {{"result", lines.empty() ? "" : utf8(lines.front())}, {"variablesReference", 0}});
 }
 
 }  // namespace
@@ -579,10 +585,16 @@ int serve_debug_adapter(const std::string& code_page) {
         return 1;
     }
     DapChannel channel(streams.in(), streams.out());
-    streams.forward_programs([&channel](std::string_view text) {
-        channel.event("output", {{"category", "stdout"}, {"output", std::string(text)}});
+    // Programs write in the terminal's set, UTF-8 as the protocol's: a character cut between
+    // two reads of the pipe is held back until it is whole.
+    ConsoleOutput programs("", [&channel](const std::string& text) {
+        channel.event("output", {{"category", "stdout"}, {"output", text}});
     });
+    streams.forward_programs(
+        [&programs](std::string_view text) { programs.send(text.data(), text.size()); });
     channel.start();
     Session session(channel, streams, code_page);
-    return session.serve();
+    const int status = session.serve();
+    streams.stop_forwarding();  // before what it forwards to goes
+    return status;
 }

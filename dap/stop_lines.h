@@ -40,6 +40,6 @@ class StopLines {
         bool reached = false;
     };
     std::map<int64_t, CommandLine> commands_;
-    std::map<int64_t, int64_t> loop_ends_;  // the doend line of each do line
+    std::map<int64_t, int64_t> loop_ends_;         // the doend line of each do line
     std::map<int64_t, ConditionText> conditions_;  // by the line of their if
 };

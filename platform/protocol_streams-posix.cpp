@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -12,10 +13,10 @@
 struct ProtocolStreams::State {
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
-    int programs = -1;             // the reading end of the programs' standard output
-    int stop[2] = {-1, -1};        // written to end the thread
+    int programs = -1;       // the reading end of the programs' standard output
+    int stop[2] = {-1, -1};  // written to end the thread
     std::function<void(std::string_view)> forward;
-    std::mutex reading;            // held while bytes are taken from the pipe and forwarded
+    std::mutex reading;  // held while bytes are taken from the pipe and forwarded
     std::thread thread;
 
     // Forwards what the pipe holds now; the caller holds reading.
@@ -44,12 +45,13 @@ struct ProtocolStreams::State {
 
 namespace {
 
-int kept_apart(int fd) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    return copy;
-}
-
 bool pipe_apart(int fds[2]) { return ::pipe2(fds, O_CLOEXEC) == 0; }
+
+void close_each(std::initializer_list<int> fds) {
+    for (int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
+}
 
 }  // namespace
 
@@ -57,12 +59,7 @@ ProtocolStreams::ProtocolStreams() : state_(std::make_unique<State>()) {}
 
 ProtocolStreams::~ProtocolStreams() {
     State& s = *state_;
-    if (s.thread.joinable()) {
-        const char stop = 0;
-        while (::write(s.stop[1], &stop, 1) < 0 && errno == EINTR) {
-        }
-        s.thread.join();
-    }
+    stop_forwarding();
     for (int fd : {s.programs, s.stop[0], s.stop[1]}) {
         if (fd >= 0) ::close(fd);
     }
@@ -75,26 +72,25 @@ bool ProtocolStreams::take() {
     State& s = *state_;
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
-    const int in = kept_apart(STDIN_FILENO);
-    const int out = kept_apart(STDOUT_FILENO);
-    const bool made = in >= 0 && out >= 0 && pipe_apart(input) && pipe_apart(output) &&
-                      pipe_apart(s.stop);
-    std::FILE* in_file = made ? ::fdopen(in, "rb") : nullptr;
-    std::FILE* out_file = in_file != nullptr ? ::fdopen(out, "wb") : nullptr;
-    if (out_file == nullptr || ::dup2(input[0], STDIN_FILENO) < 0 ||
-        ::dup2(output[1], STDOUT_FILENO) < 0) {
-        if (in_file != nullptr) std::fclose(in_file);
-        for (int fd : {in_file == nullptr ? in : -1, out, input[0], input[1], output[0],
-                       output[1], s.stop[0], s.stop[1]}) {
-            if (fd >= 0) ::close(fd);
-        }
+    const int in = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (in >= 0 && out >= 0 && pipe_apart(input) && pipe_apart(output) && pipe_apart(s.stop)) {
+        s.in = ::fdopen(in, "rb");
+        if (s.in != nullptr) s.out = ::fdopen(out, "wb");
+    }
+    if (s.out == nullptr) {
+        if (s.in != nullptr) std::fclose(s.in);
+        close_each({s.in == nullptr ? in : -1, out, input[0], input[1], output[0], output[1],
+                    s.stop[0], s.stop[1]});
+        s.in = nullptr;
         s.stop[0] = s.stop[1] = -1;
         return false;
     }
-    for (int fd : {input[0], input[1], output[1]}) ::close(fd);
+    // Onto descriptors that are open, so neither fails.
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    close_each({input[0], input[1], output[1]});
     ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
-    s.in = in_file;
-    s.out = out_file;
     s.programs = output[0];
     return true;
 }
@@ -113,4 +109,14 @@ void ProtocolStreams::drain() {
     if (s.programs < 0 || !s.forward) return;
     std::lock_guard<std::mutex> lock(s.reading);
     s.take_pending();
+}
+
+void ProtocolStreams::stop_forwarding() {
+    State& s = *state_;
+    if (!s.thread.joinable()) return;
+    const char stop = 0;
+    while (::write(s.stop[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    s.thread.join();
+    s.forward = nullptr;
 }

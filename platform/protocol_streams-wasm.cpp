@@ -11,3 +11,4 @@ std::FILE* ProtocolStreams::in() const { return nullptr; }
 std::FILE* ProtocolStreams::out() const { return nullptr; }
 void ProtocolStreams::forward_programs(std::function<void(std::string_view)>) {}
 void ProtocolStreams::drain() {}
+void ProtocolStreams::stop_forwarding() {}

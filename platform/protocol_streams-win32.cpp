@@ -69,8 +69,7 @@ ProtocolStreams::ProtocolStreams() : state_(std::make_unique<State>()) {}
 
 ProtocolStreams::~ProtocolStreams() {
     State& s = *state_;
-    s.stopping = true;
-    if (s.thread.joinable()) s.thread.join();
+    stop_forwarding();
     if (s.programs != INVALID_HANDLE_VALUE) CloseHandle(s.programs);
     // The protocol's streams stay open: a reader of the input may still be waiting in it, and
     // the process ends with the session.
@@ -126,4 +125,11 @@ void ProtocolStreams::drain() {
     if (s.programs == INVALID_HANDLE_VALUE || !s.forward) return;
     std::lock_guard<std::mutex> lock(s.reading);
     s.take_pending();
+}
+
+void ProtocolStreams::stop_forwarding() {
+    State& s = *state_;
+    s.stopping = true;
+    if (s.thread.joinable()) s.thread.join();
+    s.forward = nullptr;
 }

@@ -27,6 +27,8 @@ class ProtocolStreams {
     void forward_programs(std::function<void(std::string_view)> forward);
     // Returns once every byte written so far by programs that have ended is forwarded.
     void drain();
+    // Ends the forwarding thread: forward is not called again.
+    void stop_forwarding();
 
     struct State;
 
