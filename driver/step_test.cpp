@@ -1,6 +1,7 @@
 // Tests of a run taken a step at a time: where it stands between its commands, and its end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,33 @@ TEST(Step, ARunFinishedBeforeItsEndStopsThere) {
     // No end-of-run deletion, and nothing after the step shown.
     EXPECT_EQ(file_contents(stepped.dir.path() + "/v.var"), "kept\r\n");
     EXPECT_EQ(stepped.sink.text.find("x\n"), std::string::npos);
+}
+
+// Two runs alive at once, stepped in turn, each into its own sink with its own folder and code
+// page: what each shows is what it shows alone.
+TEST(Step, TwoRunsSteppedInTurnKeepTheirOwn) {
+    SteppedRun first(stepped_script);
+    SteppedRun second(
+        "beginprogram\nvariable\nv\nsecond\nendvariable\nviewvariable\nv\n"
+        "display\nthe end\nenddisplay\nendprogram\n");
+    second.options.codepage = "cp437";
+    second.options.keep_files = true;
+    ASSERT_TRUE(first.run.begin(first.entry, first.options));
+    ASSERT_TRUE(second.run.begin(second.entry, second.options));
+    bool first_on = true;
+    bool second_on = true;
+    while (first_on || second_on) {
+        if (first_on) first_on = first.run.step();
+        if (second_on) second_on = second.run.step();
+    }
+    EXPECT_EQ(first.run.finish(), 0);
+    EXPECT_EQ(second.run.finish(), 0);
+    EXPECT_NE(first.sink.text.find("same\nsame\n"), std::string::npos);
+    EXPECT_EQ(first.sink.text.find("second"), std::string::npos);
+    EXPECT_NE(second.sink.text.find("second\nthe end\n"), std::string::npos);
+    EXPECT_EQ(second.sink.text.find("same"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(first.dir.path() + "/v.var"));
+    EXPECT_EQ(file_contents(second.dir.path() + "/v.var"), "second\r\n");
 }
 
 }  // namespace
