@@ -24,6 +24,10 @@ DELETING = b"\n\nDeleting any .VAR/.RET files...\n"
 MISTYPED = b"beginprogram\nddisplay\nendprogram\n"
 MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display? [TVR207]\n'
 UNENDED = b"beginprogram\ndisplay\nx\n"
+# A script that starts #helper, and what the run shows when it cannot start.
+CALLS = b"beginprogram\n#helper\n0\nendprogram\n"
+HELPER = b"#!/bin/sh\necho helped\n"
+NO_HELPER = b'****ERROR ACCESSING SYSTEM COMMAND "#helper"****\n'
 # A program that hands back r.ret; a script that runs it, and one that also keeps a variable.
 RET_PROGRAM = b"#!/bin/sh\necho done > r.ret\n"
 RETURNER = b"beginprogram\n#ret\n0\nendprogram\n"
@@ -268,6 +272,21 @@ CASES = [
      no_script(b"sub/LongScriptName", b"sub/LongScriptName.TVR and sub/LongScri.TVR")),
     ("no script given with its extension", ["gone.tvr"], {}, 1, run_of(b"gone.tvr.TVR", NOT_FOUND),
      no_script(b"gone.tvr", b"gone.tvr.TVR and gone.tvr")),
+
+    # A program that cannot start: why, after the language's message, then where the run ended.
+    ("a program beside the script, run from another folder", ["sub/calls"],
+     {"sub/": None, "sub/calls.TVR": CALLS, "sub/#helper": HELPER}, 1,
+     run_of(b"sub/calls.TVR", NO_HELPER),
+     b"talvero: #helper: not found in the current directory (there is sub/#helper, beside the "
+     b"script)\n" + ended(b"sub/calls.TVR", 2, b"sub/calls")),
+    ("a program for Windows only", ["calls"], {"calls.TVR": CALLS, "#Helper.BAT": b"@echo x\r\n"},
+     1, run_of(b"calls.TVR", NO_HELPER),
+     b"talvero: #helper: not found in the current directory (there is #Helper.BAT, which is for "
+     b"Windows)\n" + ended(b"calls.TVR", 2, b"calls")),
+    ("a program whose #! line names what is not there", ["calls"],
+     {"calls.TVR": CALLS, "#helper": b"#!/no/such/sh\necho x\n"}, 1, run_of(b"calls.TVR", NO_HELPER),
+     b"talvero: #helper: its '#!' line names /no/such/sh, which is not there\n" +
+     ended(b"calls.TVR", 2, b"calls")),
 
     # Findings and traces name the file opened, so an editor's jump to FILE:LINE lands.
     ("--check names the file as on disk", ["--check", "mixed"], {"Mixed.tvr": MISTYPED}, 0,
