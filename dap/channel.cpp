@@ -13,16 +13,36 @@ void DapChannel::start() {
     reader_ = std::thread([this] { read_all(); });
 }
 
+// A frame that holds no message is answered here: the session only sees messages.
 void DapChannel::read_all() {
-    for (;;) {
-        std::optional<json> message = rpc_.read();
-        std::lock_guard<std::mutex> lock(queue_lock_);
-        if (!message) {
-            ended_ = true;
-            arrived_.notify_all();
-            return;
+    for (bool reading = true; reading;) {
+        Frame frame = rpc_.read();
+        switch (frame.kind) {
+            case Frame::Kind::message:
+                break;
+            case Frame::Kind::not_json:
+                refuse(json(), "the message is not JSON");
+                continue;
+            case Frame::Kind::too_large:
+                refuse(json(), "a message of " + std::to_string(frame.length) +
+                                   " bytes skipped: over the limit of " +
+                                   std::to_string(JsonRpcStream::body_limit) + " bytes");
+                continue;
+            case Frame::Kind::broken:
+                std::fprintf(stderr, "talvero: debug adapter: cannot read on: %s\n",
+                             frame.why.c_str());
+                reading = false;
+                break;
+            case Frame::Kind::ended:
+                reading = false;
+                break;
         }
-        queue_.push_back(std::move(*message));
+        std::lock_guard<std::mutex> lock(queue_lock_);
+        if (reading) {
+            queue_.push_back(std::move(frame.message));
+        } else {
+            ended_ = true;
+        }
         arrived_.notify_all();
     }
 }

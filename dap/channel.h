@@ -25,7 +25,8 @@ class DapChannel {
 
     void start();
     // The next message, waiting for one when wait is true; nothing when none is there or
-    // the input has ended (ended() then says so). A body that is no JSON comes as null.
+    // the input has ended (ended() then says so). A frame that holds no message (no JSON,
+    // too large) is answered by the reading thread itself.
     std::optional<nlohmann::json> next(bool wait);
     bool ended();
 

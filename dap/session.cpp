@@ -133,10 +133,6 @@ int Session::serve() {
 }
 
 void Session::handle(const json& message) {
-    if (message.is_null()) {
-        channel_.refuse(message, "the message is not JSON");
-        return;
-    }
     if (!message.is_object() || message.value("type", json()) != "request" ||
         !message.contains("command") || !message["command"].is_string() ||
         !message.contains("seq") || !message["seq"].is_number_integer()) {
