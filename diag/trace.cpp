@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "platform/output.h"
 
-void Tracer::open(Output& out, const ScriptReader& script, const std::string& shown_name) {
+void Tracer::opened(Output& out, const ScriptReader& script, const std::string& shown_name) {
     out_ = &out;
     name_ = shown_name;
     reading_.reset();

@@ -23,12 +23,13 @@ class Tracer final : public RunWatcher {
     ~Tracer() { close(); }
 
     // Right after the run opened its script, whether or not it could: from now on the message
-    // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE".
-    // The run's output is sent early before each trace line, so both keep their order.
-    void open(Output& out, const ScriptReader& script, const std::string& shown_name);
+    // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE". The run's output
+    // is sent early before each trace line, so both keep their order.
+    void opened(Output& out, const ScriptReader& script, const std::string& shown_name) override;
     // At the head of a turn: shows the command line the turn is about to read.
     void turn(const ScriptReader& script) override;
     void failed(std::string_view message) override;
+    void closed() override { close(); }
     void close();
 
   private:

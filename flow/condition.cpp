@@ -147,5 +147,6 @@ Next run_if(RunState& run, VariableStore& values) {
     if (second.file().read_error()) return run.fail(second.file().read_error_message());
     first.file().close();
     second.file().close();
+    run.last_condition = holds ? ConditionOutcome::held : ConditionOutcome::failed;
     return holds ? Next::loop_head : skip_to_endif(run);
 }

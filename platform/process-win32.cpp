@@ -269,9 +269,9 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
     ProcessEnd end;
     std::string found;
     if (!process_find(folder, path, found)) return end;
-    HANDLE file =
-        CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return end;
     const std::wstring program = final_path(file);
     std::wstring application = program;
