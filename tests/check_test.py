@@ -9,6 +9,7 @@ empty, and the directory unchanged.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -345,7 +346,7 @@ def check_forms(talvero):
                 name, proc.returncode, want, proc.stdout.decode("latin-1")))
     for options, message in ((["--ignore", "TVR999"], b"no finding has the code 'TVR999'"),
                              (["--ignore="], b"needs a finding code"),
-                             (["--format", "xml"], b"takes json or text")):
+                             (["--format", "xml"], b"takes json, text, gcc or sarif")):
         proc, _ = check(talvero, b"beginprogram\nendprogram\n", options + ["T"])
         if proc.returncode != 2 or proc.stdout or message not in proc.stderr:
             failures += 1
@@ -380,7 +381,72 @@ def check_json(talvero):
         if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
             failures += 1
             print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
-    return failures + check_json_files(talvero) + check_json_large(talvero) + check_json_text(talvero)
+    return (failures + check_json_files(talvero) + check_json_large(talvero) +
+            check_json_text(talvero) + check_other_forms(talvero))
+
+
+FORMS_SCRIPT = b"beginprogram\n   dispaly\r\n\tgoto\nnone:\nendprogram\n"
+
+
+def check_other_forms(talvero):
+    """The gcc form's columns, the script from standard input, SARIF's structure, and the
+    documentation links of a binary run from its build directory."""
+    failures = []
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "gcc", "T"])
+    want = (b'T.TVR:2:4: warning: "dispaly" does nothing: did you mean display? [TVR207]\n'
+            b'T.TVR:3:2: error: LABEL "none:" not found! [TVR114]\n1 error, 1 warning\n')
+    if proc.stdout != want or proc.returncode != 1:
+        failures.append("gcc form: %r" % proc.stdout)
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    proc = subprocess.run([talvero, "--check", "--format=gcc", "-"], input=FORMS_SCRIPT,
+                          capture_output=True, env=env, timeout=60)
+    if proc.stdout != want.replace(b"T.TVR:", b"<stdin>:") or proc.returncode != 1:
+        failures.append("standard input: %r %r" % (proc.stdout, proc.stderr))
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "sarif", "T"])
+    try:
+        log = json.loads(proc.stdout.decode("utf-8"))
+        (run,) = log["runs"]
+        rules = {r["id"]: r for r in run["tool"]["driver"]["rules"]}
+        got = (log["version"], run["tool"]["driver"]["name"],
+               [(r["ruleId"], r["level"], r["locations"][0]["physicalLocation"]["region"],
+                 r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"])
+                for r in run["results"]])
+        if not {"TVR101", "TVR207", "TVR299"} <= set(rules):
+            failures.append("SARIF rules: %s" % sorted(rules))
+        if any(not r["help"]["text"] or not r["shortDescription"]["text"] for r in rules.values()):
+            failures.append("a SARIF rule without its texts")
+        if not rules["TVR207"]["help"]["text"].startswith("The line does nothing, but is one letter away from a keyword"):
+            failures.append("TVR207's help: %r" % rules["TVR207"]["help"]["text"][:60])
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    want_sarif = ("2.1.0", "talvero",
+                  [("TVR207", "warning", {"startLine": 2, "startColumn": 4}, "T.TVR"),
+                   ("TVR114", "error", {"startLine": 3, "startColumn": 2}, "T.TVR")])
+    if got != want_sarif or proc.returncode != 1:
+        failures.append("SARIF: %r" % (got,))
+    if not ON_WINDOWS:
+        failures += check_documentation(talvero)
+    for f in failures:
+        print("FAIL " + f)
+    return len(failures)
+
+
+def check_documentation(talvero):
+    """From a build directory, findings link to the source tree's reference, at the heading."""
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "json", "T"])
+    links = [f.get("documentation") for f in json.loads(proc.stdout)["files"][0]["findings"]]
+    reference = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                             "docs", "language.md")
+    with open(reference, encoding="utf-8") as f:
+        headings = {re.sub(r"[^\w\- ]", "", h.lower()).replace(" ", "-")
+                    for h in re.findall(r"^#### (TVR\d{3}: .*)$", f.read(), re.M)}
+    for link in links:
+        if not link or not link.startswith("file://"):
+            return ["no documentation link: %r" % links]
+        path, _, anchor = link[len("file://"):].partition("#")
+        if os.path.realpath(path) != os.path.realpath(reference) or anchor not in headings:
+            return ["the link %s is not a heading of %s" % (link, reference)]
+    return []
 
 
 def check_json_large(talvero):
