@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "diag/finding_codes.h"
 #include "platform/edition.h"
+#include "platform/executable.h"
 #include "platform/files.h"
 
 const char usage_line[] = "usage: talvero [OPTION]... NAME [/keep]\n";

@@ -311,8 +311,8 @@ void ScriptHints::take_made(const WalkRead& r, const std::string& file, Findings
     if (variable && use_->written(file)) return;
     if (!unmade_.insert(file).second) return;
     std::string found;  // found as a run looks it up: a program may write it in capitals
-    if (file_present(Folder{}, script_.at(file)) ||
-        find_case_path(Folder{}, script_.at(file), found)) {
+    if (file_present(script_.folder, file) ||
+        find_case_path(script_.folder, file, found)) {
         return;
     }
     findings.add(r.line, Code::value_never_made,

@@ -78,8 +78,6 @@ class ScriptHints {
     };
     std::vector<Condition> conditions_;  // since that command
     bool in_body_ = false;  // after an if, up to the first endif command line
-    bool condition_plain_ = false;  // the if being read: an equals of a variable and a value
-    std::string condition_file_;
 };
 
 // Whether the line is the word and more after a blank or tab: "variable answer".
