@@ -140,6 +140,9 @@ void apply(const OptionRule& rule, const Value& value, CommandLine& cl) {
         case Option::lsp:
             options.lsp = true;
             break;
+        case Option::dap:
+            options.dap = true;
+            break;
         case Option::codepage:
             // An empty next argument is taken as it stands: no code page, whatever
             // TALVERO_CODEPAGE says.

@@ -60,6 +60,9 @@ Options (only before NAME):
                        standard error
       --lsp            serve the Language Server Protocol on standard input
                        and output, for an editor; runs nothing
+      --dap            serve the Debug Adapter Protocol on standard input and
+                       output: the script that launch names, run under an
+                       editor's debugger
       --codepage CP    the script's text is in DOS code page CP (437, 850,
                        ...): shown in the terminal's character set, typed
                        text stored in CP (default: TALVERO_CODEPAGE)
