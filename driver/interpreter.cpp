@@ -138,6 +138,14 @@ void Interpreter::stop() {
 }
 
 const RunStop& Interpreter::where() {
+    // A run paused between two steps can be looked at (a debugger shows its value files): the
+    // literals' files as they stand, a file that cannot be written ending the run there.
+    if (end_ == RunEnd::running) {
+        if (const std::string failure = values_.settle_literals(); !failure.empty()) {
+            next_ = run_.fail(failure);
+            stop();
+        }
+    }
     stop_.end = end_;
     stop_.last_condition = run_.last_condition;
     stop_.failure = end_ == RunEnd::failed ? run_.failure : std::string();
