@@ -1,26 +1,20 @@
 // The script's code page on POSIX: iconv, asked once a run for the terminal's form of each byte.
 #include <errno.h>
 #include <iconv.h>
-#include <strings.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "platform/charset.h"
 #include "platform/codepage.h"
+#include "platform/codepage_table.h"
 #include "platform/platform-posix.h"
 
 namespace {
 
-constexpr size_t form_size = Conversion::form_size;
-constexpr size_t typed_size = Conversion::typed_size;
+constexpr size_t typed_size = TypedBytes::most;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
 Conversion& conversion(Platform& entry) { return entry.state().codepage; }
@@ -53,14 +47,8 @@ bool is_plain_name(const std::string& name) {
 // The ways a DOS code page is written: "437", "cp437" and "IBM437" name the same one.
 std::vector<std::string> spellings(const std::string& name) {
     std::vector<std::string> names{name};
-    std::string number = name;
-    for (const char* prefix : {"cp", "ibm"}) {
-        size_t n = std::strlen(prefix);
-        if (strncasecmp(name.c_str(), prefix, n) == 0) number = name.substr(n);
-    }
-    bool digits = !number.empty() && std::all_of(number.begin(), number.end(),
-                                                 [](char ch) { return ch >= '0' && ch <= '9'; });
-    if (digits) names.insert(names.end(), {"CP" + number, "IBM" + number});
+    const std::string number = code_page_digits(name);
+    if (!number.empty()) names.insert(names.end(), {"CP" + number, "IBM" + number});
     return names;
 }
 
@@ -89,70 +77,23 @@ iconv_t open_code_page(const std::string& code_page, const std::string& terminal
 
 // Fills the table; false when a byte is only the start of a character (no single-byte page).
 bool fill_forms(Conversion& c, iconv_t to_terminal) {
-    for (size_t i = 0; i < 256; ++i) {
-        const char byte = static_cast<char>(i);
-        if (i < 0x80) {
-            c.form[i][0] = byte;
-            c.length[i] = 1;
-            continue;
-        }
+    return c.forms.fill([&](unsigned char byte, char* out) {
+        const char in = static_cast<char>(byte);
         int error = 0;
-        c.length[i] = static_cast<unsigned char>(
-            convert_one(to_terminal, &byte, 1, c.form[i], form_size, error));
-        if (error == EINVAL) return false;
-        if (c.length[i] == 0) {
-            c.form[i][0] = '?';
-            c.length[i] = 1;
-        }
-    }
-    return true;
-}
-
-bool is_identity(const Conversion& c) {
-    for (size_t i = 0x80; i < 256; ++i) {
-        if (c.length[i] != 1 || static_cast<unsigned char>(c.form[i][0]) != i) return false;
-    }
-    return true;
+        const size_t n = convert_one(to_terminal, &in, 1, out, ByteForms::form_size, error);
+        return error == EINVAL ? -1 : static_cast<int>(n);
+    });
 }
 
 // The code page's byte whose form the typed character is, '?' when there is none. A '?' in
 // the table never matches: typed ASCII never comes here.
 int stored_byte(const Conversion& c, const char* typed, size_t size) {
     for (size_t i = 0x80; i < 256; ++i) {
-        if (c.length[i] == size && std::memcmp(c.form[i], typed, size) == 0) {
+        if (c.forms.length[i] == size && std::memcmp(c.forms.form[i], typed, size) == 0) {
             return static_cast<int>(i);
         }
     }
     return '?';
-}
-
-constexpr uint64_t high_bits = 0x8080808080808080u;
-
-// Sixty-four bytes a step where the machine has SSE2, else four words, as most output is
-// ASCII through and through.
-bool is_ascii(std::string_view text) {
-    const char* p = text.data();
-    size_t n = text.size();
-#if defined(__SSE2__)
-    for (; n >= 64; p += 64, n -= 64) {
-        const auto* v = reinterpret_cast<const __m128i*>(p);
-        __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
-                                   _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
-        if (_mm_movemask_epi8(any) != 0) return false;
-    }
-#endif
-    for (; n >= 32; p += 32, n -= 32) {
-        uint64_t words[4];
-        std::memcpy(words, p, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) & high_bits) return false;
-    }
-    return std::none_of(p, p + n, [](char ch) { return ch & 0x80; });
-}
-
-char* put_form(const Conversion& c, char* out, char ch) {
-    const unsigned char byte = static_cast<unsigned char>(ch);
-    std::memcpy(out, c.form[byte], form_size);
-    return out + c.length[byte];
 }
 
 }  // namespace
@@ -160,6 +101,8 @@ char* put_form(const Conversion& c, char* out, char ch) {
 Conversion::~Conversion() {
     if (typed != no_iconv) iconv_close(typed);
 }
+
+CodePageTable& codepage_table(Platform& entry) { return conversion(entry); }
 
 std::string codepage_start(Platform& entry, const std::string& code_page) {
     Conversion& c = conversion(entry);
@@ -176,7 +119,7 @@ std::string codepage_start(Platform& entry, const std::string& code_page) {
     iconv_close(to_terminal);
     if (name_key(found) == name_key(terminal)) return {};
     if (!single_byte) return "talvero: code page '" + code_page + "' is not a single-byte one\n";
-    if (is_identity(c)) return {};
+    if (c.forms.is_identity()) return {};
     c.typed = iconv_open("UCS-4", terminal.c_str());
     if (c.typed == no_iconv) {
         return "talvero: iconv cannot read the terminal's character set " + terminal + "\n";
@@ -185,40 +128,25 @@ std::string codepage_start(Platform& entry, const std::string& code_page) {
     return {};
 }
 
-bool codepage_converts(Platform& entry) { return conversion(entry).active; }
-
-std::string_view codepage_to_terminal(Platform& entry, std::string_view text) {
-    Conversion& c = conversion(entry);
-    if (!c.active || is_ascii(text)) return text;
-    if (c.shown.size() < text.size() * form_size) c.shown.resize(text.size() * form_size);
-    char* out = c.shown.data();
-    for (char ch : text) out = put_form(c, out, ch);
-    return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
-}
 
 int codepage_from_typed(Platform& entry, unsigned char byte, bool& again) {
     Conversion& c = conversion(entry);
     again = false;
-    if (c.pending_length == 0 && byte < 0x80) return byte;  // ASCII is ASCII in every set here
-    c.pending[c.pending_length++] = static_cast<char>(byte);
+    TypedBytes& pending = c.pending;
+    if (pending.length == 0 && byte < 0x80) return byte;  // ASCII is ASCII in every set here
+    pending.bytes[pending.length++] = static_cast<char>(byte);
     char ucs[typed_size];
     int error = 0;
-    const size_t n = convert_one(c.typed, c.pending, c.pending_length, ucs, sizeof ucs, error);
+    const size_t n = convert_one(c.typed, pending.bytes, pending.length, ucs, sizeof ucs, error);
     const bool complete = error == 0 && n > 0;
-    if (!complete && (error == EINVAL || error == 0) && c.pending_length < typed_size) return -1;
-    const size_t taken = c.pending_length;
-    c.pending_length = 0;
-    if (complete) return stored_byte(c, c.pending, taken);
+    if (!complete && (error == EINVAL || error == 0) && pending.length < typed_size) return -1;
+    const size_t taken = pending.length;
+    pending.length = 0;
+    if (complete) return stored_byte(c, pending.bytes, taken);
     again = taken > 1;  // this byte broke the sequence before it, and may start a new one
     return '?';
 }
 
-int codepage_typed_end(Platform& entry) {
-    Conversion& c = conversion(entry);
-    if (c.pending_length == 0) return -1;
-    c.pending_length = 0;
-    return '?';
-}
 
 namespace {
 

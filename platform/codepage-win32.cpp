@@ -5,11 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/codepage.h"
+#include "platform/codepage_table.h"
 #include "platform/platform-win32.h"
 #include "platform/wide-win32.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 Conversion& conversion(Platform& entry) { return entry.state().codepage; }
 
-constexpr size_t form_size = Conversion::form_size;
+constexpr size_t form_size = ByteForms::form_size;
 
 // "437", "cp437" and "IBM437" name the same page; "utf-8" and "65001" name UTF-8. 0 when the
 // name is none of these.
@@ -25,15 +24,8 @@ UINT page_number(const std::string& name) {
     if (strcasecmp(name.c_str(), "utf-8") == 0 || strcasecmp(name.c_str(), "utf8") == 0) {
         return CP_UTF8;
     }
-    std::string number = name;
-    for (const char* prefix : {"cp", "ibm", "windows-"}) {
-        size_t n = std::strlen(prefix);
-        if (strncasecmp(name.c_str(), prefix, n) == 0) number = name.substr(n);
-    }
-    if (number.empty() || number.size() > 5) return 0;
-    if (!std::all_of(number.begin(), number.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return 0;
-    return static_cast<UINT>(std::stoul(number));
+    const std::string number = code_page_digits(name);
+    return number.empty() ? 0 : static_cast<UINT>(std::stoul(number));
 }
 
 // One character in the console's set: its bytes into out, '?' where that set has none.
@@ -53,13 +45,10 @@ void fill_forms(Conversion& c) {
     for (size_t i = 0; i < 256; ++i) {
         const char octet = static_cast<char>(i);
         if (MultiByteToWideChar(c.script_page, 0, &octet, 1, &c.wide[i], 1) != 1) c.wide[i] = L'?';
-        if (i < 0x80) {
-            c.form[i][0] = octet;
-            c.length[i] = 1;
-        } else {
-            c.length[i] = console_form(c.console_page, c.wide[i], c.form[i]);
-        }
     }
+    c.forms.fill([&](unsigned char octet, char* out) {
+        return static_cast<int>(console_form(c.console_page, c.wide[octet], out));
+    });
 }
 
 // How many bytes the typed character that byte starts takes in the console's set.
@@ -75,11 +64,13 @@ UINT script_code_page(const Platform* entry) {
     return page != 0 ? page : console_code_page();
 }
 
+CodePageTable& codepage_table(Platform& entry) { return conversion(entry); }
+
 std::string codepage_start(Platform& entry, const std::string& code_page) {
     Conversion& c = conversion(entry);
     c.active = false;
     c.script_page = 0;
-    c.pending_length = 0;
+    c.pending.length = 0;
     if (code_page.empty()) return {};
     const UINT page = page_number(code_page);
     CPINFO info;
@@ -96,18 +87,6 @@ std::string codepage_start(Platform& entry, const std::string& code_page) {
     return {};
 }
 
-bool codepage_converts(Platform& entry) { return conversion(entry).active; }
-
-std::string_view codepage_to_terminal(Platform& entry, std::string_view text) {
-    Conversion& c = conversion(entry);
-    if (!c.active) return text;
-    c.shown.clear();
-    for (char ch : text) {
-        const unsigned char octet = static_cast<unsigned char>(ch);
-        c.shown.append(c.form[octet], c.length[octet]);
-    }
-    return c.shown;
-}
 
 namespace {
 
@@ -153,29 +132,24 @@ char codepage_from_wide(Platform& entry, wchar_t ch) {
 int codepage_from_typed(Platform& entry, unsigned char octet, bool& again) {
     Conversion& c = conversion(entry);
     again = false;
-    if (c.pending_length == 0 && octet < 0x80) return octet;
+    TypedBytes& pending = c.pending;
+    if (pending.length == 0 && octet < 0x80) return octet;
     const bool continues = (octet & 0xC0) == 0x80;
-    if (c.pending_length > 0 && !continues) {  // the sequence before it broke off
-        c.pending_length = 0;
+    if (pending.length > 0 && !continues) {  // the sequence before it broke off
+        pending.length = 0;
         again = true;
         return '?';
     }
-    c.pending[c.pending_length++] = static_cast<char>(octet);
-    if (c.pending_length < typed_length(c.console_page, static_cast<unsigned char>(c.pending[0])))
+    pending.bytes[pending.length++] = static_cast<char>(octet);
+    if (pending.length < typed_length(c.console_page, static_cast<unsigned char>(pending.bytes[0])))
         return -1;
     wchar_t wide[2];
-    const int n = MultiByteToWideChar(c.console_page, MB_ERR_INVALID_CHARS, c.pending,
-                                      static_cast<int>(c.pending_length), wide, 2);
-    c.pending_length = 0;
+    const int n = MultiByteToWideChar(c.console_page, MB_ERR_INVALID_CHARS, pending.bytes,
+                                      static_cast<int>(pending.length), wide, 2);
+    pending.length = 0;
     return n == 1 ? static_cast<unsigned char>(codepage_from_wide(entry, wide[0])) : '?';
 }
 
-int codepage_typed_end(Platform& entry) {
-    Conversion& c = conversion(entry);
-    if (c.pending_length == 0) return -1;
-    c.pending_length = 0;
-    return '?';
-}
 
 namespace {
 

@@ -30,7 +30,7 @@ ssize_t KeyboardInput::read_some() {
 
 // The next byte, or -1 once the input has ended. A read error ends it too, so a broken input
 // can neither hang the run nor spin it.
-int KeyboardInput::next() {
+int KeyboardInput::next_byte(Platform&) {
     if (ended) return -1;
     if (pos == len) {
         len = pos = 0;
@@ -55,16 +55,4 @@ void KeyboardInput::finish() {
     len = pos = 0;
 }
 
-namespace {
-
-KeyboardInput& keyboard_input(Platform& entry) { return entry.state().keyboard; }
-
-}  // namespace
-
-int keyboard_next_byte(Platform& entry) { return keyboard_input(entry).next(); }
-
-void keyboard_give_back(Platform& entry) { keyboard_input(entry).give_back(); }
-
-bool keyboard_converts(Platform& entry) { return codepage_converts(entry); }
-
-void keyboard_finish(Platform& entry) { keyboard_input(entry).finish(); }
+StandardInput& standard_input(Platform& entry) { return entry.state().keyboard; }

@@ -12,22 +12,19 @@ EM_ASYNC_JS(int, keyboard_from_page, (char* buffer, size_t size),
             { return await Module.talveroHost.keyboard(buffer, size); });
 
 // No program of the page shares the input: what a read leaves of a block stays for the next.
-int keyboard_next_byte(Platform& entry) {
-    KeyboardInput& in = entry.state().keyboard;
-    if (in.ended) return -1;
-    if (in.pos == in.len) {
-        in.pos = 0;
-        in.len = keyboard_from_page(in.block, sizeof in.block);
-        in.ended = in.len <= 0;
-        if (in.ended) return -1;
+int KeyboardInput::next_byte(Platform&) {
+    if (ended) return -1;
+    if (pos == len) {
+        pos = 0;
+        len = keyboard_from_page(block, sizeof block);
+        ended = len <= 0;
+        if (ended) return -1;
     }
-    const char c = in.block[in.pos++];
-    in.ended = c == ctrl_z;
-    return in.ended ? -1 : static_cast<unsigned char>(c);
+    const char c = block[pos++];
+    ended = c == ctrl_z;
+    return ended ? -1 : static_cast<unsigned char>(c);
 }
 
-void keyboard_give_back(Platform& entry) { entry.state().keyboard.give_back(); }
+void KeyboardInput::finish() {}
 
-bool keyboard_converts(Platform& entry) { return codepage_converts(entry); }
-
-void keyboard_finish(Platform&) {}
+StandardInput& standard_input(Platform& entry) { return entry.state().keyboard; }

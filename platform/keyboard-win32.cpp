@@ -49,7 +49,7 @@ int KeyboardInput::next_from_stream() {
 
 // The next byte, or -1 once the input has ended. A read error ends it too, so a broken input
 // can neither hang the run nor spin it.
-int KeyboardInput::next(Platform& entry) {
+int KeyboardInput::next_byte(Platform& entry) {
     if (ended) return -1;
     const int c =
         input_kind() == InputKind::console ? next_from_console(entry) : next_from_stream();
@@ -70,19 +70,8 @@ void KeyboardInput::finish() {
     len = pos = 0;
 }
 
-namespace {
-
-KeyboardInput& keyboard_input(Platform& entry) { return entry.state().keyboard; }
-
-}  // namespace
-
-int keyboard_next_byte(Platform& entry) { return keyboard_input(entry).next(entry); }
-
-void keyboard_give_back(Platform& entry) { keyboard_input(entry).give_back(); }
-
-// The console's characters are converted into the code page as they are read.
-bool keyboard_converts(Platform& entry) {
-    return codepage_converts(entry) && keyboard_input(entry).input_kind() != InputKind::console;
+bool KeyboardInput::converts(Platform& entry) {
+    return codepage_converts(entry) && input_kind() != InputKind::console;
 }
 
-void keyboard_finish(Platform& entry) { keyboard_input(entry).finish(); }
+StandardInput& standard_input(Platform& entry) { return entry.state().keyboard; }

@@ -27,14 +27,17 @@ bool keyboard_read_char(Output& out, KeyboardSource& keys, char& ch) {
     return true;
 }
 
+bool StandardInput::converts(Platform& entry) { return codepage_converts(entry); }
+
 int StandardKeyboard::next() {
-    if (!keyboard_converts(entry_)) return keyboard_next_byte(entry_);
+    StandardInput& in = standard_input(entry_);
+    if (!in.converts(entry_)) return in.next_byte(entry_);
     for (;;) {
-        int c = keyboard_next_byte(entry_);
+        int c = in.next_byte(entry_);
         if (c < 0) return codepage_typed_end(entry_);
         bool again = false;
         int stored = codepage_from_typed(entry_, static_cast<unsigned char>(c), again);
-        if (again) keyboard_give_back(entry_);
+        if (again) in.give_back();
         if (stored >= 0) return stored;
     }
 }

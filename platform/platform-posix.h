@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage_table.h"
 #include "platform/keyboard_input.h"
 #include "platform/output.h"
 #include "platform/platform.h"
@@ -29,7 +30,8 @@ struct StandardOutput final : OutputSink {
 };
 
 // Standard input, shared with the programs the run starts later (keyboard-posix.cpp).
-struct KeyboardInput {
+// The browser's module reads the page's keyboard through it instead (keyboard-wasm.cpp).
+struct KeyboardInput final : StandardInput {
     bool ended = false;
     int seekable = -1;  // -1 until first asked
     char block[128];
@@ -38,9 +40,9 @@ struct KeyboardInput {
 
     bool is_seekable();
     ssize_t read_some();
-    int next();
-    void give_back() { --pos; }  // the byte next() returned last, delivered again
-    void finish();
+    int next_byte(Platform& entry) override;
+    void give_back() override { --pos; }
+    void finish() override;
 };
 
 // The terminal's clear sequence, looked up at the first clear (console-posix.cpp).
@@ -58,20 +60,8 @@ struct ClearLookup {
 
 // The conversion between the script's code page and the terminal's set (codepage-posix.cpp):
 // every byte looked up in a table built when the code page is set, 0x00-0x7F as themselves.
-struct Conversion {
-    // The longest form of one character kept (UTF-8 needs 4); a character needing more counts
-    // as one the terminal's set lacks.
-    static constexpr size_t form_size = 4;
-    // The most bytes of one typed character.
-    static constexpr size_t typed_size = 8;
-
-    bool active = false;
-    char form[256][form_size];  // the terminal's bytes for each code page byte
-    unsigned char length[256];  // of form; a '?' stands where the terminal's set has none
+struct Conversion : CodePageTable {
     iconv_t typed = reinterpret_cast<iconv_t>(-1);  // the terminal's set to UCS-4
-    char pending[typed_size];  // the typed bytes of a character not yet complete
-    size_t pending_length = 0;
-    std::vector<char> shown;  // converted output; only grows, so no call clears it again
 
     Conversion() = default;
     Conversion(const Conversion&) = delete;

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/codepage_table.h"
 #include "platform/keyboard_input.h"
 #include "platform/output.h"
 #include "platform/platform.h"
@@ -29,7 +31,7 @@ struct StandardOutput final : OutputSink {
 enum class InputKind { unknown, console, file, other };
 
 // Standard input, shared with the programs the run starts later (keyboard-win32.cpp).
-struct KeyboardInput {
+struct KeyboardInput final : StandardInput {
     bool ended = false;
     InputKind kind = InputKind::unknown;
     char block[128];
@@ -42,25 +44,20 @@ struct KeyboardInput {
     InputKind input_kind();
     int next_from_console(Platform& entry);
     int next_from_stream();
-    int next(Platform& entry);
-    void give_back() { --pos; }  // the byte next() returned last, delivered again
-    void finish();
+    int next_byte(Platform& entry) override;
+    void give_back() override { --pos; }
+    // The console's characters are converted into the code page as they are read.
+    bool converts(Platform& entry) override;
+    void finish() override;
 };
 
 // The conversion between the script's code page and the console's (codepage-win32.cpp).
-struct Conversion {
-    // The most bytes of one character in the console's set (UTF-8 needs 4).
-    static constexpr size_t form_size = 4;
-
-    bool active = false;        // the script's page differs from the console's
-    UINT script_page = 0;       // 0: the console's, asked at each use
-    UINT console_page = 0;      // the console's when the code page was set
-    wchar_t wide[256];          // each byte of the script's page as UTF-16
-    char form[256][form_size];  // each byte as the console's set writes it
-    unsigned char length[256];
-    char pending[form_size];  // the typed bytes of a character not yet complete
-    size_t pending_length = 0;
-    std::string shown;
+// Active when the script's page differs from the console's; forms are each byte as the
+// console's set writes it.
+struct Conversion : CodePageTable {
+    UINT script_page = 0;   // 0: the console's, asked at each use
+    UINT console_page = 0;  // the console's when the code page was set
+    wchar_t wide[256];      // each byte of the script's page as UTF-16
     std::wstring shown_wide;
 };
 

@@ -5,31 +5,22 @@
 #include <unistd.h>
 
 #include <initializer_list>
-#include <mutex>
-#include <thread>
 
-#include "platform/protocol_streams.h"
+#include "platform/protocol_forwarding.h"
 
-struct ProtocolStreams::State {
-    std::FILE* in = nullptr;
-    std::FILE* out = nullptr;
+struct ProtocolStreams::State final : ProtocolForwarding {
     int programs = -1;       // the reading end of the programs' standard output
     int stop[2] = {-1, -1};  // written to end the thread
-    std::function<void(std::string_view)> forward;
-    std::mutex reading;  // held while bytes are taken from the pipe and forwarded
-    std::thread thread;
 
-    // Forwards what the pipe holds now; the caller holds reading.
-    void take_pending() {
-        char buffer[4096];
+    bool has_programs() const override { return programs >= 0; }
+    size_t read_ready(char* buffer, size_t size) override {
         for (;;) {
-            const ssize_t n = ::read(programs, buffer, sizeof buffer);
+            const ssize_t n = ::read(programs, buffer, size);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            forward(std::string_view(buffer, static_cast<size_t>(n)));
+            return n > 0 ? static_cast<size_t>(n) : 0;
         }
     }
-    void watch() {
+    void watch() override {
         for (;;) {
             struct pollfd fds[2] = {{programs, POLLIN, 0}, {stop[0], POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
@@ -42,6 +33,8 @@ struct ProtocolStreams::State {
         }
     }
 };
+
+ProtocolForwarding& forwarding(ProtocolStreams::State& state) { return state; }
 
 namespace {
 
@@ -93,22 +86,6 @@ bool ProtocolStreams::take() {
     ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
     s.programs = output[0];
     return true;
-}
-
-std::FILE* ProtocolStreams::in() const { return state_->in; }
-std::FILE* ProtocolStreams::out() const { return state_->out; }
-
-void ProtocolStreams::forward_programs(std::function<void(std::string_view)> forward) {
-    State& s = *state_;
-    s.forward = std::move(forward);
-    if (s.programs >= 0 && !s.thread.joinable()) s.thread = std::thread([&s] { s.watch(); });
-}
-
-void ProtocolStreams::drain() {
-    State& s = *state_;
-    if (s.programs < 0 || !s.forward) return;
-    std::lock_guard<std::mutex> lock(s.reading);
-    s.take_pending();
 }
 
 void ProtocolStreams::stop_forwarding() {

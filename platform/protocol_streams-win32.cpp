@@ -4,36 +4,25 @@
 #include <windows.h>
 
 #include <atomic>
-#include <mutex>
-#include <thread>
 
-#include "platform/protocol_streams.h"
+#include "platform/protocol_forwarding.h"
 
-struct ProtocolStreams::State {
-    std::FILE* in = nullptr;
-    std::FILE* out = nullptr;
+struct ProtocolStreams::State final : ProtocolForwarding {
     HANDLE programs = INVALID_HANDLE_VALUE;  // the reading end of the programs' output
-    std::function<void(std::string_view)> forward;
-    std::mutex reading;  // held while bytes are taken from the pipe and forwarded
     std::atomic<bool> stopping{false};
-    std::thread thread;
 
-    // Forwards what the pipe holds now; the caller holds reading. An anonymous pipe has no
-    // reads that return at once, so only what PeekNamedPipe shows is read.
-    void take_pending() {
-        char buffer[4096];
-        for (;;) {
-            DWORD ready = 0;
-            if (!PeekNamedPipe(programs, nullptr, 0, nullptr, &ready, nullptr) || ready == 0) {
-                return;
-            }
-            DWORD got = 0;
-            const DWORD want = ready < sizeof buffer ? ready : DWORD{sizeof buffer};
-            if (!ReadFile(programs, buffer, want, &got, nullptr) || got == 0) return;
-            forward(std::string_view(buffer, got));
-        }
+    bool has_programs() const override { return programs != INVALID_HANDLE_VALUE; }
+    // An anonymous pipe has no reads that return at once, so only what PeekNamedPipe shows
+    // is read.
+    size_t read_ready(char* buffer, size_t size) override {
+        DWORD ready = 0;
+        if (!PeekNamedPipe(programs, nullptr, 0, nullptr, &ready, nullptr) || ready == 0) return 0;
+        DWORD got = 0;
+        const DWORD want = ready < size ? ready : static_cast<DWORD>(size);
+        if (!ReadFile(programs, buffer, want, &got, nullptr)) return 0;
+        return got;
     }
-    void watch() {
+    void watch() override {
         while (!stopping) {
             {
                 std::lock_guard<std::mutex> lock(reading);
@@ -43,6 +32,8 @@ struct ProtocolStreams::State {
         }
     }
 };
+
+ProtocolForwarding& forwarding(ProtocolStreams::State& state) { return state; }
 
 namespace {
 
@@ -107,24 +98,6 @@ bool ProtocolStreams::take() {
     s.out = out;
     s.programs = output_read;
     return true;
-}
-
-std::FILE* ProtocolStreams::in() const { return state_->in; }
-std::FILE* ProtocolStreams::out() const { return state_->out; }
-
-void ProtocolStreams::forward_programs(std::function<void(std::string_view)> forward) {
-    State& s = *state_;
-    s.forward = std::move(forward);
-    if (s.programs != INVALID_HANDLE_VALUE && !s.thread.joinable()) {
-        s.thread = std::thread([&s] { s.watch(); });
-    }
-}
-
-void ProtocolStreams::drain() {
-    State& s = *state_;
-    if (s.programs == INVALID_HANDLE_VALUE || !s.forward) return;
-    std::lock_guard<std::mutex> lock(s.reading);
-    s.take_pending();
 }
 
 void ProtocolStreams::stop_forwarding() {
