@@ -26,6 +26,7 @@
 #include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform-posix.h"
+#include "platform/temp_names.h"
 
 int file_open_read(const Folder& folder, const char* name) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -292,22 +293,6 @@ int create_exclusive(const char* name, unsigned mode) {
     return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode == 0 ? 0666 : mode);
 }
 
-// The writer's process id from a temporary file's name, 0 when it is no such name.
-long writer_of(const std::string& name, std::string& target) {
-    size_t dot = name.rfind('.');
-    if (name.size() < 4 || name[0] != '.' || dot == std::string::npos || dot < 2 ||
-        dot + 1 == name.size() || name.size() - dot > 11) {
-        return 0;
-    }
-    long pid = 0;
-    for (size_t i = dot + 1; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    target = name.substr(1, dot - 1);
-    return pid;
-}
-
 }  // namespace
 
 bool file_scratch_pending(const Folder& folder, int slot, const std::string& path,
@@ -351,12 +336,6 @@ void file_start_up() {
     }
 }
 
-// The number in the name of a temporary file: the writer's process id first, then others,
-// should another writer (of another PID namespace, say) hold that name.
-static long temp_number(long process, int attempt) {
-    return attempt == 0 ? process : process * 100 + attempt;
-}
-constexpr int temp_attempts = 100;
 
 // Takes the name for the signal handler and creates the file under it, locked: the lock is
 // how another run tells a living writer. -1, with errno, when no file was made; EEXIST also
@@ -415,7 +394,7 @@ FileOpened file_create_temp(const Folder& folder, const std::string& name, const
                             const FileTarget& target, const FileWriter& writer,
                             std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
-        std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
+        std::string temp = temp_file_name(name, writer.process, attempt);
         const std::string temp_path = folder.at(temp);
         if (temp_path.size() >= sizeof pending_temp) return {};
         // An existing name is never taken over: its writer may be alive where no process id
@@ -520,7 +499,7 @@ static bool abandoned(int fd, const std::string& temp) {
 void file_remove_dead_leftovers(const Folder& folder, std::vector<std::string>& temps) {
     std::string target;
     for (const std::string& temp : temps) {
-        long pid = writer_of(temp, target);
+        long pid = temp_file_writer(temp, target);
         // A process of that id that lives, or that this process cannot even ask about, keeps
         // the file: it may be its writer.
         if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
@@ -766,14 +745,16 @@ void DirectoryListing::State::scan_leftovers(const std::string& file_name,
     if (d == nullptr) return;
     std::string target;
     while (struct dirent* e = ::readdir(d)) {
-        if (writer_of(e->d_name, target) > 0 && target == file_name) temps.push_back(e->d_name);
+        if (temp_file_writer(e->d_name, target) > 0 && target == file_name) {
+            temps.push_back(e->d_name);
+        }
     }
     ::closedir(d);
 }
 
 void DirectoryListing::State::add(const std::string& name) {
     std::string target;
-    if (writer_of(name, target) > 0) {
+    if (temp_file_writer(name, target) > 0) {
         leftovers_[target].push_back(name);
         return;
     }
@@ -786,7 +767,7 @@ void DirectoryListing::State::add(const std::string& name) {
 
 void DirectoryListing::State::remove(const std::string& name) {
     std::string target;
-    bool temp = writer_of(name, target) > 0;
+    bool temp = temp_file_writer(name, target) > 0;
     auto& map = temp ? leftovers_ : names_;
     auto it = map.find(temp ? target : lowered(name));
     if (it == map.end()) return;

@@ -14,6 +14,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/temp_names.h"
 
 // The page's copy of the folder follows every finished write and every removal.
 EM_JS(void, folder_told_written, (const char* name, const char* data, size_t size),
@@ -281,9 +282,8 @@ bool file_holds(int handle, const FileTarget& target, const char* data, size_t s
 
 FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string&,
                             const FileTarget&, const FileWriter& writer, std::string& temp_name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const long number = attempt == 0 ? writer.process : writer.process * 100 + attempt;
-        std::string temp = "." + name + "." + std::to_string(number);
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        std::string temp = temp_file_name(name, writer.process, attempt);
         std::string path = folder.at(temp);
         if (exists(path)) continue;  // an existing name is never taken over
         std::shared_ptr<FileData> data = make_file(path);

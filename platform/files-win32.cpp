@@ -9,6 +9,7 @@
 
 #include "platform/dos_text.h"
 #include "platform/files.h"
+#include "platform/temp_names.h"
 #include "platform/wide-win32.h"
 
 namespace {
@@ -246,16 +247,14 @@ bool file_scratch_pending(const Folder& folder, int slot, const std::string& pat
 
 void file_scratch_settled(int slot) { InterlockedExchange(&pending_scratch[slot].current, -1); }
 
-// Named ".NAME.PID" after the writer's process id, or after another number where that name is
-// taken: a name that exists is never taken over.
+// Named by temp_file_name; a name that exists is never taken over.
 // A file moved over another keeps its own security descriptor; Windows has no list to copy.
 FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string&,
                             const FileTarget&, const FileWriter& writer,
                             std::string& temp_name) {
     if (file_name_refused(name)) return {};
-    unsigned long number = static_cast<unsigned long>(writer.process);
-    for (int tries = 0; tries < 16; ++tries, number = (number + 1000003) % 2147483647) {
-        const std::string temp = "." + name + "." + std::to_string(number);
+    for (int attempt = 0; attempt < temp_attempts; ++attempt) {
+        const std::string temp = temp_file_name(name, writer.process, attempt);
         const std::wstring wide = wide_path(folder, temp);
         if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return {};
         HANDLE h = create_exclusive(wide.c_str());
