@@ -40,9 +40,7 @@ void StandardOutput::meet_failure(int error) {
 
 void StandardOutput::write_as_typed(Output& out, std::string_view text) {
     if (!codepage_converts(entry)) return out.write(text);
-    if (!out.take(text.size())) return;
-    out.send_pending();
-    if (out.error() == 0) out.record(write_all(text.data(), text.size()));
+    out.write_past_buffer(text.size(), [&] { return write_all(text.data(), text.size()); });
 }
 
 int StandardOutput::send_early(const char* data, size_t size) {

@@ -27,9 +27,7 @@ int StandardOutput::send(const char* data, size_t size) {
 
 void StandardOutput::write_as_typed(Output& out, std::string_view text) {
     if (!codepage_converts(entry)) return out.write(text);
-    if (!out.take(text.size())) return;
-    out.send_pending();
-    out.record(write_all(text.data(), text.size()));
+    out.write_past_buffer(text.size(), [&] { return write_all(text.data(), text.size()); });
 }
 
 // The page is told, and clears what it shows.

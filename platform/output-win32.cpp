@@ -61,10 +61,7 @@ int StandardOutput::send(const char* data, size_t size) {
 void StandardOutput::write_as_typed(Output& out, std::string_view text) {
     const std::wstring wide = widen_utf8(text);
     if (is_console()) {
-        if (!out.take(text.size())) return;
-        out.send_pending();
-        if (out.error() == 0) out.record(write_wide(wide));
-        return;
+        return out.write_past_buffer(text.size(), [&] { return write_wide(wide); });
     }
     const UINT page = console_code_page();
     const int size = static_cast<int>(wide.size());
@@ -72,7 +69,5 @@ void StandardOutput::write_as_typed(Output& out, std::string_view text) {
     std::string shown(static_cast<size_t>(n > 0 ? n : 0), '\0');
     WideCharToMultiByte(page, 0, wide.data(), size, shown.data(), n, nullptr, nullptr);
     if (!codepage_converts(entry)) return out.write(shown);
-    if (!out.take(shown.size())) return;
-    out.send_pending();
-    if (out.error() == 0) out.record(write_bytes(shown.data(), shown.size()));
+    out.write_past_buffer(shown.size(), [&] { return write_bytes(shown.data(), shown.size()); });
 }

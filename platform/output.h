@@ -76,6 +76,15 @@ class Output {
     void record(int error) {
         if (error_ == 0) error_ = error;
     }
+    // For a sink's write_as_typed: size bytes the sink writes itself through write_past
+    // (which returns 0 or an errno), after what the buffer holds, counted as a run without
+    // early flushes buffers them.
+    template <class WritePast>
+    void write_past_buffer(size_t size, WritePast write_past) {
+        if (!take(size)) return;
+        send_pending();
+        if (error_ == 0) error_ = write_past();
+    }
 
   private:
     static constexpr size_t capacity = 1 << 16;
