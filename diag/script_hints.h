@@ -38,6 +38,7 @@ class ScriptHints {
         std::string text;       // a literal as written, letter case kept
         std::string file;       // the file a name names
         int64_t line = 0;
+        int64_t start = 0;  // the byte position of its line
     };
     void take_command(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
     void take_condition(const WalkRead& r, Findings& findings);
@@ -78,7 +79,6 @@ class ScriptHints {
     };
     std::vector<Condition> conditions_;  // since that command
     bool in_body_ = false;  // after an if, up to the first endif command line
-    bool condition_plain_ = false;  // the if being read: an equals of a variable and a value
     std::string condition_file_;
 };
 

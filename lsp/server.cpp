@@ -5,6 +5,7 @@
 #include <map>
 
 #include "diag/checker.h"
+#include "lsp/code_actions.h"
 #include "lsp/document.h"
 #include "lsp/json_rpc.h"
 #include "lsp/keywords.h"
@@ -25,6 +26,7 @@ struct Collected : FindingSink {
 struct OpenDocument {
     Document text;
     ScriptIndex index;
+    std::vector<Finding> findings;
 };
 
 class LanguageServer {
@@ -108,7 +110,8 @@ json LanguageServer::answer(const std::string& method, const json& params) {
                   {"referencesProvider", true},
                   {"hoverProvider", true},
                   {"documentSymbolProvider", true},
-                  {"completionProvider", json::object()}}},
+                  {"completionProvider", json::object()},
+                  {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
                 {"serverInfo", {{"name", "talvero"}}}};
     }
     if (method == "shutdown") {
@@ -132,6 +135,9 @@ json LanguageServer::answer(const std::string& method, const json& params) {
     if (method == "textDocument/hover") return hover(doc, line);
     if (method == "textDocument/completion") return completion(doc);
     if (method == "textDocument/documentSymbol") return symbols(uri, doc);
+    if (method == "textDocument/codeAction") {
+        return code_actions(uri, doc.text, doc.findings, params, code_page_);
+    }
     return json(json::value_t::discarded);
 }
 
@@ -145,36 +151,20 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
     check_source(script, CheckSettings{}, found, counts);
     index_script(doc.text.bytes(), doc.index);
     publish(uri, doc, found);
+    doc.findings = std::move(found.findings);
 }
 
 void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
                              const Collected& found) {
     json diagnostics = json::array();
-    for (const Finding& f : found.findings) {
-        std::string message = f.message;
-        for (const std::string& note : f.notes) message += "\n" + note;
-        diagnostics.push_back({{"range", range(doc.text, f.line)},
-                               {"severity", f.error ? 1 : 2},
-                               {"code", std::string(f.code)},
-                               {"source", "talvero"},
-                               {"message", utf8(message)}});
-    }
+    for (const Finding& f : found.findings) diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
     rpc_.write({{"jsonrpc", "2.0"},
                 {"method", "textDocument/publishDiagnostics"},
                 {"params", {{"uri", uri}, {"diagnostics", diagnostics}}}});
 }
 
 // The text of a line, without the blanks around it.
-json LanguageServer::range(const Document& doc, int64_t line) const {
-    int64_t n = std::max<int64_t>(0, std::min(line - 1, doc.line_count() - 1));
-    std::string_view l = doc.line(n);
-    size_t first = l.find_first_not_of(" \t");
-    size_t last = l.find_last_not_of(" \t");
-    int64_t from = first == std::string_view::npos ? 0 : doc.units(n, first);
-    int64_t to = last == std::string_view::npos ? 0 : doc.units(n, last + 1);
-    return {{"start", {{"line", n}, {"character", from}}},
-            {"end", {{"line", n}, {"character", to}}}};
-}
+json LanguageServer::range(const Document& doc, int64_t line) const { return line_range(doc, line); }
 
 json LanguageServer::location(const std::string& uri, const Document& doc, int64_t line) const {
     return {{"uri", uri}, {"range", range(doc, line)}};
