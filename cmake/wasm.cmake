@@ -1,7 +1,7 @@
 # The WebAssembly build: talvero.wasm and its loader talvero.js, run by the JavaScript of wasm/
 # in a worker of the page (or of Node.js), which a keyboard read waits in through Asyncify.
 add_executable(talvero ${TALVERO_CMD_SOURCES})
-target_link_libraries(talvero PRIVATE talvero_driver talvero_lsp)
+target_link_libraries(talvero PRIVATE talvero_dap talvero_lsp)
 target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
 set(TALVERO_WASM_LINK_OPTIONS
   -sMODULARIZE=1
@@ -15,8 +15,10 @@ set(TALVERO_WASM_LINK_OPTIONS
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,ENV
+  --js-library=${CMAKE_CURRENT_SOURCE_DIR}/wasm/library.js
 )
 target_link_options(talvero PRIVATE ${TALVERO_WASM_LINK_OPTIONS})
+set_property(TARGET talvero APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wasm/library.js)
 
 # The JavaScript API, its worker and the Node.js command line beside the module.
 set(TALVERO_WASM_SCRIPTS talvero-api.js talvero-worker.js talvero-node.js)

@@ -1,5 +1,5 @@
 // The editor files made from the language table: the Vim syntax, the VS Code grammar and
-// language configuration, and the words as JSON for a page's highlighting. Run at build time;
+// language configuration, and the words as JSON for the playground's highlighting. Run at build time;
 // the files it writes under misc/ are committed, and its check mode tells when they are stale.
 #include <cstdio>
 #include <fstream>
@@ -89,9 +89,10 @@ std::string vim_syntax() {
         << "\\s*$\"\n\n"
         << "\" Nothing above " << keyword::beginprogram
         << " runs: free text and a #! line. Defined last, so it wins\n"
-           "\" over the matches above on the first line.\n"
-           "syntax region tvrPreamble start=\"\\%^\" end=\"\\c^\\s*"
-        << keyword::beginprogram
+           "\" over the matches above on the first line; not begun on a first line that is "
+        << keyword::beginprogram << " itself.\n"
+        << "syntax region tvrPreamble start=\"\\c\\%^\\(\\s*" << keyword::beginprogram
+        << "\\s*$\\)\\@!\" end=\"\\c^\\s*" << keyword::beginprogram
         << "\\s*$\"me=s-1 contains=tvrShebang\n"
            "syntax match tvrShebang \"\\%^#!.*$\" contained\n\n";
     for (const char* link : {"tvrPreamble Comment", "tvrShebang PreProc", "tvrBegin Statement",
@@ -220,6 +221,7 @@ constexpr MadeFile made_files[] = {
     {"misc/vim/syntax/talvero.vim", vim_syntax},
     {"misc/vscode/syntaxes/talvero.tmLanguage.json", textmate_grammar},
     {"misc/vscode/language-configuration.json", language_configuration},
+    {"web/src/words.json", words_json},
 };
 
 std::string read_whole(const std::string& path) {

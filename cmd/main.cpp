@@ -4,7 +4,9 @@
 #include <new>
 #include <string_view>
 
+#include "cmd/failure_note.h"
 #include "cmd/options.h"
+#include "dap/session.h"
 #include "diag/check_report.h"
 #include "diag/trace.h"
 #include "driver/interpreter.h"
@@ -42,9 +44,11 @@ static int run_command_line(int argc, char** argv) {
             break;
     }
     if (cl.options.lsp) return serve_language_server(cl.options.codepage);
+    if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     int status = 0;
     bool variables_deleted = false;
     bool returns_deleted = false;
+    std::string failed_here;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
@@ -53,8 +57,10 @@ static int run_command_line(int argc, char** argv) {
         status = interpreter.run(cl.options, cl.options.trace ? &tracer : nullptr);
         variables_deleted = interpreter.deleted_variables();
         returns_deleted = interpreter.deleted_returns();
+        failed_here = failure_note(cl.options, interpreter.failure());
     }
     // After the run, so no screen clear wipes it away.
+    std::fputs(failed_here.c_str(), stderr);
     std::fputs(ignored_arguments_note(cl, variables_deleted, returns_deleted).c_str(), stderr);
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);

@@ -34,6 +34,11 @@ constexpr OptionRule rules[] = {
      "serve the Language Server Protocol on standard input\n"
      "and output, for an editor; runs nothing",
      "", ""},
+    {Option::dap, "--dap", "", "", false,
+     "serve the Debug Adapter Protocol on standard input and\n"
+     "output: the script that launch names, run under an\n"
+     "editor's debugger",
+     "", ""},
     {Option::codepage, "--codepage", "", "CP", false,
      "the script's text is in DOS code page CP (437, 850,\n"
      "...): shown in the terminal's character set, typed\n"

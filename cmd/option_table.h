@@ -16,6 +16,7 @@ enum class Option {
     format,
     trace,
     lsp,
+    dap,
     codepage,
     end_of_options,
 };

@@ -143,6 +143,9 @@ void apply(const OptionRule& rule, const Value& value, CommandLine& cl) {
         case Option::lsp:
             options.lsp = true;
             break;
+        case Option::dap:
+            options.dap = true;
+            break;
         case Option::codepage:
             // An empty next argument is taken as it stands: no code page, whatever
             // TALVERO_CODEPAGE says.
@@ -320,20 +323,6 @@ std::string reference_document() {
 }
 
 std::string help_text() {
-    const std::string body = help_head + option_lines() + help_tail;
-    const std::string reference = file_beside_executable(TALVERO_DOCDIR_FROM_BINDIR "/language.md");
-    if (!edition_has_manual_page) {
-        // The ZIP's folder: talvero.exe beside README.md, the reference in docs.
-        const std::string readme = file_beside_executable("README.md");
-        if (reference.empty() || readme.empty()) {
-            return body + "More: README.md and docs\\language.md, in the ZIP with talvero.exe.\n";
-        }
-        return body + "More: the documents beside talvero.exe:\n  " + readme + "\n  " + reference +
-               "\n";
-    }
-    if (reference.empty()) {
-        // Not installed: run from the build directory of a source tree.
-        return body + "More: man talvero, and docs/language.md of the sources.\n";
-    }
-    return body + "More: man talvero, and the reference:\n  " + reference + "\n";
+    return help_head + option_lines() + help_tail +
+           edition_help_documents(TALVERO_DOCDIR_FROM_BINDIR);
 }

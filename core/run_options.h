@@ -24,6 +24,7 @@ struct RunOptions {
     CheckFormat check_format = CheckFormat::text;
     std::string reference;
     bool lsp = false;      // serve the language server protocol on standard input and output
+    bool dap = false;      // serve the debug adapter protocol on standard input and output
     std::string codepage;  // the script's code page; empty for bytes as they are
     // The folder the script is looked up in, its value and return files are kept in and its
     // programs run in; empty for the process's current directory.

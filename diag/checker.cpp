@@ -143,9 +143,9 @@ class Checker {
 };
 
 bool Checker::run() {
-    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
-        return false;
-    }
+    const bool opened = script_.in_memory ? walker_.open_text(script_.text)
+                                          : walker_.open(script_.folder, script_.path.c_str());
+    if (!opened) return false;
     findings_.spell_fixes_in(walker_.bytes());
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
@@ -600,14 +600,15 @@ void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
     // The look-up a run makes, in the script's folder.
-    if (process_find(Folder{}, script_.at(r.lowered.text).c_str(), found, &unknown)) return;
+    if (process_find(script_.folder, r.lowered.text, found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
-    const std::string where =
-        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
+    const std::string where = script_.folder.is_current()
+                                  ? "the current directory"
+                                  : "the folder " + quoted(script_.folder.path());
     warn(Code::program_not_found, r.line,
          "program file " + quoted(r.lowered.view()) + " not found in " + where +
              ": the run fails unless it is there by then");

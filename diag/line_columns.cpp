@@ -14,7 +14,7 @@ void LineColumns::restart() {
     offset_ = 0;
     line_ = 1;
     block_.clear();
-    if (!opened_ && !script_.in_memory) handle_ = file_open_read(Folder{}, script_.path.c_str());
+    if (!opened_ && !script_.in_memory) handle_ = file_open_read(script_.folder, script_.path.c_str());
     opened_ = true;
 }
 

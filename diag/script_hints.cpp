@@ -216,8 +216,8 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
-        if (find_case_path(Folder{}, script_.at(command_), found) &&
-            !file_runnable(Folder{}, found)) {
+        if (find_case_path(script_.folder, command_, found) &&
+            !file_runnable(script_.folder, found)) {
             findings.add(r.line, Code::no_run_bit,
                          "program file " + quoted(command_) +
                              " has no run bit: the run cannot start it (chmod +x " + found + ")");
@@ -315,8 +315,8 @@ void ScriptHints::take_made(const WalkRead& r, const std::string& file, Findings
     if (variable && use_->written(file)) return;
     if (!unmade_.insert(file).second) return;
     std::string found;  // found as a run looks it up: a program may write it in capitals
-    if (file_present(Folder{}, script_.at(file)) ||
-        find_case_path(Folder{}, script_.at(file), found)) {
+    if (file_present(script_.folder, file) ||
+        find_case_path(script_.folder, file, found)) {
         return;
     }
     findings.add(r.line, Code::value_never_made,

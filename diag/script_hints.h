@@ -79,7 +79,6 @@ class ScriptHints {
     };
     std::vector<Condition> conditions_;  // since that command
     bool in_body_ = false;  // after an if, up to the first endif command line
-    std::string condition_file_;
 };
 
 // Whether the line is the word and more after a blank or tab: "variable answer".

@@ -16,8 +16,8 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) {
-    return start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
+bool ScriptWalker::open(const Folder& folder, const char* path) {
+    return start(ScriptBytes::file(file_open_read(folder, path)), true);
 }
 
 bool ScriptWalker::open_text(std::string_view text) { return start(ScriptBytes::text(text), false); }

@@ -76,8 +76,9 @@ class ScriptWalker {
     ScriptWalker& operator=(const ScriptWalker&) = delete;
     ~ScriptWalker() { close(); }
 
-    // False when the file cannot be opened.
-    bool open(const char* path);
+    // False when the file cannot be opened; path is taken in folder.
+    bool open(const Folder& folder, const char* path);
+    bool open(const char* path) { return open(Folder{}, path); }
     // Walks text held in memory, which outlives the walker.
     bool open_text(std::string_view text);
     // Walks the bytes other walks, while other stays open.

@@ -43,7 +43,11 @@ Next Interpreter::start_up() {
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
     if (watcher_ != nullptr) watcher_->opened(out, script, run_.folder.at(file.path));
-    if (script.failed()) return run_.fail(message::file_access);
+    failure_.file = run_.folder.at(file.path);
+    if (script.failed()) {
+        failure_.script_found = false;
+        return run_.fail(message::file_access);
+    }
     std::string_view line;
     do {
         if (!script.next_line(line, run_.cmd_line)) return run_.script_ends(Part::preamble);
@@ -86,6 +90,7 @@ bool Interpreter::turn() {
     if (watcher_ != nullptr) watcher_->turn(run_.script);
     const Taken taken = take_command_line();
     if (taken == Taken::missing) {
+        script_ended_ = true;
         next_ = Next::abort;
         return true;
     }
@@ -115,6 +120,7 @@ void Interpreter::stop() {
     if (lines_ && command_start_ >= 0) {
         stop_.line = lines_->line_before(run_.script, command_start_ + 1);  // the last command's
     }
+    next_ = settle_literals(next_);
     if (next_ == Next::abort) {
         fatal_exit();
         end_ = RunEnd::failed;
@@ -198,12 +204,32 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
-// The one place a failed run ends: its message on standard output, then to the watcher.
+// The literals' files as the run leaves them, before its end shows, deletes or leaves
+// anything; a run that failed already keeps its own message.
+Next Interpreter::settle_literals(Next next) {
+    const std::string failure = values_.settle_literals();
+    return failure.empty() || next == Next::abort ? next : run_.fail(failure);
+}
+
+// The one place a failed run ends: its message on standard output, why on standard error,
+// then to the watcher.
 Next Interpreter::fatal_exit() {
     run_.out->write(run_.failure);
     run_.out->flush();
+    if (!run_.failure_note.empty()) std::fputs(run_.failure_note.c_str(), stderr);
     if (watcher_ != nullptr) watcher_->failed(run_.failure);
+    failure_.failed = true;
+    if (failure_.script_found) failure_.line = failing_line();
     return Next::abort;
+}
+
+// The line of the command the run failed in, worked out once it has (a trace counts as it
+// goes): the line of the last turn's command, the last line when the script ended before a
+// command, line 1 before the first turn, where beginprogram belongs.
+int64_t Interpreter::failing_line() {
+    if (!lines_) lines_ = std::make_unique<RunLines>();
+    if (script_ended_) return lines_->last_line(run_.script);
+    return command_start_ < 0 ? 1 : lines_->line_before(run_.script, command_start_ + 1);
 }
 
 int Interpreter::run(const RunOptions& run_options, RunWatcher* watcher) {
@@ -229,6 +255,9 @@ bool Interpreter::begin(Platform& platform, const RunOptions& run_options, RunWa
     next_ = Next::loop_head;
     end_ = RunEnd::running;
     command_start_ = -1;
+    script_ended_ = false;
+    failure_ = Failure{};
+    run_.failure_note.clear();
     stop_ = RunStop{};
     lines_.reset();
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
@@ -250,6 +279,7 @@ int Interpreter::finish() {
         status = 2;
     } else {
         if (watcher_ != nullptr) watcher_->closed();
+        values_.settle_literals();  // a run left before its end (a turn limit) leaves them too
         run_.script.close();  // after an error too: a run holds no file once it has ended
         values_.reset();      // what the run learnt of the folder goes with it
         status = platform.finish(status);

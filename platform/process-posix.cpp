@@ -139,10 +139,13 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
                    mask, exec_error);
     }
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-    if (pid < 0) return end;
+    if (pid < 0) {
+        end.error = EAGAIN;
+        return end;
+    }
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.
-    if (exec_error != 0) return ProcessEnd{};
+    if (exec_error != 0) return ProcessEnd{.error = exec_error};
     end.started = true;
     return end;
 }

@@ -415,7 +415,8 @@ def check_other_forms(talvero):
             failures.append("SARIF rules: %s" % sorted(rules))
         if any(not r["help"]["text"] or not r["shortDescription"]["text"] for r in rules.values()):
             failures.append("a SARIF rule without its texts")
-        if not rules["TVR207"]["help"]["text"].startswith("The line does nothing, but is one letter away from a keyword"):
+        # A build's talvero.exe has no reference beside it: its rules carry their titles only.
+        if not ON_WINDOWS and not rules["TVR207"]["help"]["text"].startswith("The line does nothing, but is one letter away from a keyword"):
             failures.append("TVR207's help: %r" % rules["TVR207"]["help"]["text"][:60])
     except (ValueError, KeyError, TypeError) as e:
         got = repr(e)

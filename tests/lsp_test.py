@@ -41,9 +41,10 @@ SCRIPT = ("beginprogram\n"        # 0
 GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
              "after")
 class Server:
-    def __init__(self, talvero, cwd, options=(), env=None):
+    def __init__(self, talvero, cwd, options=(), env=None, stderr=None):
         self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd, env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=stderr)
         self.next_id = 0
         self.notifications = []
 

@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Tests of talvero --trace: exact traces through loops, gotos, long lines, failures and scripts
 that a program rewrites or extends, and the proof that a trace changes nothing else: every test
-script run with and without --trace gives the same standard output, exit status and files.
+script run with and without --trace gives the same standard output, exit status and files, and
+ends where the trace says.
 
 Usage: trace_test.py TALVERO REPOSITORY
 
-Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
-are left out, as run_script.py skips them.
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) or the WebAssembly build
+(TALVERO_TEST_SYSTEM=wasm) the scripts whose case cannot run there are left out, as
+run_script.py skips them, and so are the scripts a POSIX shell program changes.
 """
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, ON_WINDOWS, left_in, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, left_in, load  # noqa: E402
 
 # (name, script, expected standard error, status)
 CASES = [
@@ -83,17 +86,26 @@ def run(talvero, work, argv, trace=False):
                           start_new_session=True, timeout=60)
 
 
+# Where a run without --trace says it ended, and where the trace's error line stands.
+ENDED = re.compile(rb"^talvero: (.*):(\d+): the run ended here \(talvero --check .*, --trace\)$",
+                   re.M)
+TRACED_ERROR = re.compile(rb"^(.*):(\d+): error: ", re.M)
+
+
 def same_without_trace(talvero, path):
     """stdout, status and what is left in the folder of a run with --trace against the same
-    run without it, each in the case's own folder, options, input and environment."""
+    run without it, each in the case's own folder, options, input and environment; and the
+    place the run without it says it ended is the line of the trace's error."""
     case = load(path)
     results = []
-    for extra in ((), ("--trace",)):
+    places = []
+    for extra, where in (((), ENDED), (("--trace",), TRACED_ERROR)):
         with tempfile.TemporaryDirectory(prefix=FOLDER_PREFIX) as work:
             case.lay_out(work)
             result = case.run(talvero, work, extra)
             results.append((result.stdout, result.status, result.timed_out, left_in(work)))
-    return results[0] == results[1]
+            places.append(where.findall(result.stderr))
+    return results[0] == results[1] and places[0] == places[1]
 
 
 # Standard output and the trace into one file ("> log 2>&1"), each line in its place: (script,
@@ -145,11 +157,13 @@ def main():
                 name, traced.returncode, want, got))
     with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
         proc = run(talvero, work, ["missing"], trace=True)
-        if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
+        if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n" \
+                b"talvero: no script missing: looked for missing.TVR, in any letter case\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
-    if ON_WINDOWS:
-        print("SKIP scripts changed by a program on Windows: the programs are POSIX shell ones")
+    if ON_WINDOWS or ON_WASM:
+        print("SKIP scripts changed by a program on %s: the programs are POSIX shell ones"
+              % ("Windows" if ON_WINDOWS else "WebAssembly"))
     else:
         failures += check_changed_scripts(talvero)
     failures += interleaved(talvero)
@@ -157,10 +171,12 @@ def main():
                                recursive=True))
     if ON_WINDOWS:
         scripts = [path for path in scripts if not load(path).windows_skip_reason()]
+    if ON_WASM:
+        scripts = [path for path in scripts if not load(path).wasm_skip_reason()]
     for path in scripts:
         if not same_without_trace(talvero, path):
             failures += 1
-            print("FAIL %s: the run differs with --trace" % path)
+            print("FAIL %s: the run differs with --trace, or ends elsewhere" % path)
     print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + len(INTERLEAVED),
                                                          len(scripts), failures))
     return 1 if failures else 0
