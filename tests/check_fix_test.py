@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+from report import run_checks
+
 failures = []
 
 
@@ -157,19 +159,22 @@ def second_name(talvero):
             expect("second name: unchanged", f.read(), text)
 
 
+def in_folder(check):
+    """The check in a folder of its own, giving its failures."""
+    def run(talvero):
+        start = len(failures)
+        with tempfile.TemporaryDirectory(prefix="talvero-fix-") as work:
+            check(talvero, work)
+        return failures[start:]
+    return run
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     talvero = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory(prefix="talvero-fix-") as work:
-        round_trip(talvero, work)
-        refusals(talvero, work)
-        access_list(talvero, work)
-    second_name(talvero)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failed" % len(failures))
-    return 1 if failures else 0
+    return run_checks([in_folder(round_trip), in_folder(refusals), in_folder(access_list),
+                       in_folder(lambda talvero, _: second_name(talvero))], talvero)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import sys
 import tempfile
 
 from lsp_test import Server
+from report import run_checks
 
 failures = []
 
@@ -145,16 +146,20 @@ def code_actions(talvero, folder):
     expect("exit status", session.close(), 0)
 
 
+def in_folder(check):
+    """The check in a folder of its own, giving its failures."""
+    def run(talvero):
+        start = len(failures)
+        with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as folder:
+            check(talvero, folder)
+        return failures[start:]
+    return run
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
-    talvero = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as folder:
-        code_actions(talvero, folder)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failed" % len(failures))
-    return 1 if failures else 0
+    return run_checks([in_folder(code_actions)], os.path.abspath(sys.argv[1]))
 
 
 if __name__ == "__main__":
