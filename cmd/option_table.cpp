@@ -18,8 +18,10 @@ constexpr OptionRule rules[] = {
      "", ""},
     {Option::strict, "--strict", "", "", true,
      "with --check: warnings count as errors for the status", "", ""},
-    {Option::format, "--format", "", "json", true,
-     "with --check: one JSON document instead of lines", "json text", ""},
+    {Option::format, "--format", "", "FORM", true,
+     "with --check: json (one document), gcc (with\n"
+     "columns), sarif (SARIF 2.1.0) or text (the default)",
+     "json text gcc sarif", ""},
     {Option::trace, "--trace", "", "", false,
      "show each command line run, as FILE:LINE: TEXT, on\n"
      "standard error",

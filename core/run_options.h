@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The form of a --check report: compiler lines, with a column for editors that want one, one
+// JSON document, or SARIF for code scanning.
+enum class CheckFormat : uint8_t { text, json, gcc, sarif };
+
 struct RunOptions {
     std::string script_arg;   // the script's name as typed; empty when none was given
     bool keep_files = false;  // "/keep" after the name
@@ -12,10 +16,12 @@ struct RunOptions {
     bool check = false;       // find the script's mistakes, run nothing
     std::vector<std::string> further_scripts;  // more names to check after script_arg
     bool trace = false;    // show each command line on standard error as it runs
-    // --check: codes silenced, warnings counted as errors, one JSON document for the report.
+    // --check: codes silenced, warnings counted as errors, the report's form, and the
+    // reference whose sections the findings link to (empty when there is none to link to).
     std::vector<std::string> check_ignore;
     bool check_strict = false;
-    bool check_json = false;
+    CheckFormat check_format = CheckFormat::text;
+    std::string reference;
     bool lsp = false;      // serve the language server protocol on standard input and output
     bool dap = false;      // serve the debug adapter protocol on standard input and output
     std::string codepage;  // the script's code page; empty for bytes as they are

@@ -120,6 +120,7 @@ void Interpreter::stop() {
     if (lines_ && command_start_ >= 0) {
         stop_.line = lines_->line_before(run_.script, command_start_ + 1);  // the last command's
     }
+    next_ = settle_literals(next_);
     if (next_ == Next::abort) {
         fatal_exit();
         end_ = RunEnd::failed;
@@ -130,6 +131,14 @@ void Interpreter::stop() {
 }
 
 const RunStop& Interpreter::where() {
+    // A run paused between two steps can be looked at (a debugger shows its value files): the
+    // literals' files as they stand, a file that cannot be written ending the run there.
+    if (end_ == RunEnd::running) {
+        if (const std::string failure = values_.settle_literals(); !failure.empty()) {
+            next_ = run_.fail(failure);
+            stop();
+        }
+    }
     stop_.end = end_;
     stop_.last_condition = run_.last_condition;
     stop_.failure = end_ == RunEnd::failed ? run_.failure : std::string();
@@ -203,6 +212,13 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
+// The literals' files as the run leaves them, before its end shows, deletes or leaves
+// anything; a run that failed already keeps its own message.
+Next Interpreter::settle_literals(Next next) {
+    const std::string failure = values_.settle_literals();
+    return failure.empty() || next == Next::abort ? next : run_.fail(failure);
+}
+
 // The one place a failed run ends: its message on standard output, why on standard error,
 // then to the watcher.
 Next Interpreter::fatal_exit() {
@@ -271,6 +287,7 @@ int Interpreter::finish() {
         status = 2;
     } else {
         if (watcher_ != nullptr) watcher_->closed();
+        values_.settle_literals();  // a run left before its end (a turn limit) leaves them too
         run_.script.close();  // after an error too: a run holds no file once it has ended
         values_.reset();      // what the run learnt of the folder goes with it
         status = platform.finish(status);

@@ -136,7 +136,9 @@ def edges(talvero, expect):
                     "dispaly" % label}})
         published = server.diagnostics()["diagnostics"]
         expect("findings to the last line", [(d["range"], d["code"], d["message"]) for d in published],
-               [(span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
+               [(span(4, 0, 1), "TVR233", "nothing makes x.var: no variable block or userinput of "
+                 "the script writes it, the script has no # line, and its folder has no such file"),
+                (span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
                 (span(11, 0, 7), "TVR207", '"dispaly" does nothing: did you mean display?'),
                 (span(11, 0, 7), "TVR102", "ENDPROGRAM command not found!")])
         symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
