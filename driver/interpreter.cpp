@@ -22,7 +22,9 @@
 Next Interpreter::start_up() {
     Output& out = *run_.out;
     if (!run_.options.no_clear) out.new_screen();
-    ScriptFile file = locate_script(run_.folder, run_.options.script_arg);
+    const std::string& typed = run_.options.script_arg;
+    ScriptFile file = run_.options.script_in_memory ? ScriptFile{shown_name(typed), {}}
+                                                    : locate_script(run_.folder, typed);
     script_name_ = file.shown;
     out.write(shown::product);
     out.write(edition_notice);
@@ -39,7 +41,12 @@ Next Interpreter::start_up() {
     turns_taken_ = 0;
 
     ScriptReader& script = run_.script;
-    script.open(run_.folder, file.path.c_str(), script_name_);
+    if (run_.options.script_in_memory) {
+        script.open_text(run_.options.script_text, script_name_);
+        file.path = file.shown;
+    } else {
+        script.open(run_.folder, file.path.c_str(), script_name_);
+    }
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
     if (watcher_ != nullptr) watcher_->opened(out, script, run_.folder.at(file.path));
