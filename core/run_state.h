@@ -8,6 +8,7 @@
 
 #include "core/commands.h"
 #include "core/line_buffer.h"
+#include "core/name_rule.h"
 #include "core/run_options.h"
 #include "core/script_reader.h"
 #include "platform/folder.h"
@@ -58,6 +59,8 @@ struct RunState {
     Output* out = nullptr;  // platform->output(), the path every shown line takes
     Folder folder;
     RunOptions options;
+    // How the script's bytes make the characters of a value's name.
+    NameEncoding names() const { return name_encoding(options.codepage); }
     ScriptReader script{ReaderRole::script};
     LineBuffer cmd_line;  // the command line of the turn; handlers read their lines into it
     LineBuffer arg_line;  // the lines handlers read besides

@@ -3,7 +3,14 @@
 
 #include <strings.h>
 
+#include "core/name_rule.h"
 #include "platform/files.h"
+
+// The name is typed in the terminal's set: a UTF-8 character is one whole, with or without a
+// code page for the script.
+static std::string_view typed_first_characters(std::string_view name) {
+    return name_first_characters(name, NameEncoding::utf8);
+}
 
 static bool ends_in_tvr(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".tvr") == 0;
@@ -15,8 +22,8 @@ std::string shown_name(const std::string& typed) {
 
 ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
-    if (find_script_file(folder, file.shown, file.path)) return file;
-    if (ends_in_tvr(typed) && find_script_file(folder, typed, file.path) &&
+    if (find_script_file(folder, file.shown, file.path, typed_first_characters)) return file;
+    if (ends_in_tvr(typed) && find_script_file(folder, typed, file.path, typed_first_characters) &&
         is_regular_file(folder, file.path)) {
         return ScriptFile{typed, file.path};
     }
@@ -28,7 +35,7 @@ std::vector<std::string> script_names_tried(const Folder& folder, const std::str
     std::vector<std::string> tried{typed + ".TVR"};
     std::string found;
     std::string short_name;
-    find_script_file(folder, tried[0], found, &short_name);
+    find_script_file(folder, tried[0], found, typed_first_characters, &short_name);
     if (!short_name.empty()) tried.push_back(short_name);
     if (ends_in_tvr(typed)) tried.push_back(typed);
     return tried;

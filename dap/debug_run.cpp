@@ -19,6 +19,7 @@ struct DebugRun::State {
         return values;
     }
     std::string script_path;
+    NameEncoding names = NameEncoding::utf8;  // the run's, for the names of conditions
     bool begun = false;
     bool finished = false;
 };
@@ -43,6 +44,7 @@ bool DebugRun::start(const LaunchSettings& settings, OutputSink& out, KeyboardSo
     const Folder folder(*s.platform, settings.folder);
     s.script_path = folder.at(locate_script(folder, settings.program).path);
     s.folder = folder;
+    s.names = name_encoding(settings.codepage);
     s.interpreter.hold_failures(true);
     s.interpreter.begin(*s.platform, options);
     s.begun = true;
@@ -83,7 +85,7 @@ void DebugRun::abandon() {
 std::string DebugRun::script_path() const { return state_->script_path; }
 
 JudgedCondition DebugRun::judge(const ConditionLines& condition) {
-    return judge_condition(state_->fresh_values(), condition);
+    return judge_condition(state_->fresh_values(), condition, state_->names);
 }
 
 bool DebugRun::first_line(const std::string& file_name, std::string& line) {

@@ -334,7 +334,7 @@ void Session::set_exception_breakpoints(const json& request, const json& args) {
 
 std::string Session::first_line_of(const std::string& name) {
     std::string line;
-    const std::string file = variable_file_name(name);
+    const std::string file = variable_file_name(name, name_encoding(settings_.codepage));
     if (!run_->first_line(file, line)) return "(no " + file + ")";
     return line;
 }
@@ -670,8 +670,9 @@ void Session::evaluate(const json& request, const json& args) {
     }
     const size_t dot = name.rfind('.');
     const bool is_return = dot != std::string::npos && name.substr(dot) == ".ret";
-    const std::string file =
-        is_return ? return_file_name(name.substr(0, dot)) : variable_file_name(name);
+    const NameEncoding names = name_encoding(settings_.codepage);
+    const std::string file = is_return ? return_file_name(name.substr(0, dot), names)
+                                       : variable_file_name(name, names);
     std::vector<std::string> lines;
     if (name.empty() || !value_lines((fs::path(settings_.folder) / file).string(), lines)) {
         channel_.refuse(request, "no value file " + utf8(file) +
@@ -698,8 +699,9 @@ void Session::set_variable(const json& request, const json& args) {
         return;
     }
     const std::string stem = name.substr(0, name.size() - 4);
-    const std::string file =
-        scope == variables_scope ? variable_file_name(stem) : return_file_name(stem);
+    const NameEncoding names = name_encoding(settings_.codepage);
+    const std::string file = scope == variables_scope ? variable_file_name(stem, names)
+                                                      : return_file_name(stem, names);
     if (value.find_first_of("\r\n") != std::string::npos) {
         channel_.refuse(request, "a value set here is one line");
         return;

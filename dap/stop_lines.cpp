@@ -43,7 +43,7 @@ void take_condition_part(const WalkRead& r, ConditionText& c) {
 bool StopLines::read(const std::string& path) {
     commands_.clear();
     ScriptWalker walker;
-    Reach reach;
+    Reach reach(NameEncoding::utf8);  // only where a run goes: no value name is asked for
     if (!walker.open(path.c_str())) return false;
     const bool followed = reach.run(walker);
     WalkRead r;

@@ -208,6 +208,7 @@ int check_script(Platform& platform, const RunOptions& options) {
     CheckSettings settings;
     settings.ignore = options.check_ignore;
     settings.hint_codepage = options.codepage.empty() && terminal_is_utf8();
+    settings.names = name_encoding(options.codepage);
     int status = 0;
     bool any_read = false;
     CheckCounts all;

@@ -77,7 +77,8 @@ std::string finding_text(Enclosed message, std::string_view name) {
 class Checker {
   public:
     Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
-        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage), hints_(script) {
+        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage),
+          reach_(settings.names), hints_(script, settings.names) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.

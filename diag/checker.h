@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "core/name_rule.h"
 #include "core/script_source.h"
 #include "diag/findings.h"
 
 struct CheckSettings {
     std::vector<std::string> ignore;  // codes silenced for the whole check
     bool hint_codepage = false;       // say so when the text looks written in a DOS code page
+    NameEncoding names = NameEncoding::utf8;  // how the script's bytes make a name's characters
 };
 
 struct CheckCounts {

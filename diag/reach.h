@@ -26,6 +26,7 @@ struct OffFrameEntry {
 // their command line in the linear reading. What is kept is a few positions per jump.
 class Reach {
   public:
+    explicit Reach(NameEncoding names) : values_(names) {}
     // Reads the file that script has open, through its descriptor; false when it cannot.
     bool run(const ScriptWalker& script);
     bool reached(int64_t key) const;

@@ -105,7 +105,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         case Part::input_name:
             take_name(r, variable_extension, findings, false);
             if (r.part == Part::input_name && !inputs_.empty() && inputs_.back().file.empty()) {
-                inputs_.back().file = variable_file_name(r.lowered.view());
+                inputs_.back().file = variable_file_name(r.lowered.view(), names_);
             }
             break;
         case Part::pager_name:
@@ -265,8 +265,9 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
         }
     } else {
         take_name(r, operand.extension, findings);
-        operand.file = operand.extension == variable_extension ? variable_file_name(r.lowered.view())
-                                                               : return_file_name(r.lowered.view());
+        const std::string_view name = r.lowered.view();
+        operand.file = operand.extension == variable_extension ? variable_file_name(name, names_)
+                                                               : return_file_name(name, names_);
     }
     operand.line = r.line;
     operand.start = r.start;
@@ -371,8 +372,8 @@ void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findi
                             bool read) {
     std::string name(r.lowered.view());
     if (name.empty()) return;
-    std::string file = extension == variable_extension ? variable_file_name(name)
-                                                       : return_file_name(name);
+    std::string file = extension == variable_extension ? variable_file_name(name, names_)
+                                                       : return_file_name(name, names_);
     if (read) take_made(r, file, findings);
     auto [first, added] = files_.emplace(file, std::make_pair(name, r.line));
     if (added || first->second.first == name) return;

@@ -21,7 +21,7 @@
 class ScriptHints {
   public:
     // The script's programs are looked up in its folder.
-    explicit ScriptHints(const ScriptSource& script) : script_(script) {}
+    ScriptHints(const ScriptSource& script, NameEncoding names) : script_(script), names_(names) {}
     // What the whole text writes, known before the reads are taken.
     void know(const ValueUse& use) { use_ = &use; }
     // Every read of the linear reading; reached says whether some run reads it.
@@ -51,6 +51,7 @@ class ScriptHints {
     void take_loop_command(const WalkRead& r, const WalkState& s);
 
     const ScriptSource& script_;
+    NameEncoding names_;
     Operand first_, second_;
     std::string comparison_;
     std::string command_;  // the last command line, lowered

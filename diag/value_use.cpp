@@ -9,6 +9,6 @@ void ValueUse::take(const WalkRead& r, const WalkState& s) {
         return;
     }
     if (r.blank) return;
-    if (r.part == Part::variable_name) written_.insert(variable_file_name(r.lowered.view()));
-    if (r.part == Part::input_name) written_.insert(variable_file_name(r.text.view()));
+    if (r.part == Part::variable_name) written_.insert(variable_file_name(r.lowered.view(), names_));
+    if (r.part == Part::input_name) written_.insert(variable_file_name(r.text.view(), names_));
 }

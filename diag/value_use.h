@@ -5,10 +5,12 @@
 #include <set>
 #include <string>
 
+#include "core/name_rule.h"
 #include "diag/script_walker.h"
 
 class ValueUse {
   public:
+    explicit ValueUse(NameEncoding names) : names_(names) {}
     // Every read of the walk, with the walk's state after it.
     void take(const WalkRead& r, const WalkState& s);
     // Whether a variable block or a userinput of the script names the file (as "x.var").
@@ -17,6 +19,7 @@ class ValueUse {
     bool starts_programs() const { return starts_programs_; }
 
   private:
+    NameEncoding names_;
     std::set<std::string> written_;
     bool starts_programs_ = false;
 };

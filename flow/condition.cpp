@@ -12,9 +12,9 @@ namespace {
 bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, const LineBuffer& name,
                      const char* temp_name, std::string& file) {
     if (kind == OperandKind::variable) {
-        file = variable_file_name(name.view());
+        file = variable_file_name(name.view(), run.names());
     } else if (kind == OperandKind::return_file) {
-        file = return_file_name(name.view());
+        file = return_file_name(name.view(), run.names());
     } else {
         file = temp_name;
         if (!values.write_literal(temp_name, name.view())) {
@@ -158,14 +158,15 @@ Next run_if(RunState& run, VariableStore& values) {
     return holds ? Next::loop_head : skip_to_endif(run);
 }
 
-JudgedCondition judge_condition(VariableStore& values, const ConditionLines& condition) {
+JudgedCondition judge_condition(VariableStore& values, const ConditionLines& condition,
+                                NameEncoding names) {
     LineBuffer first_line;
     LineBuffer second_line;
     first_line.assign(condition.first_name);
     second_line.assign(condition.second_name);
-    const auto file_of = [](OperandKind kind, const LineBuffer& name) {
-        return kind == OperandKind::return_file ? return_file_name(name.view())
-                                                : variable_file_name(name.view());
+    const auto file_of = [names](OperandKind kind, const LineBuffer& name) {
+        return kind == OperandKind::return_file ? return_file_name(name.view(), names)
+                                                : variable_file_name(name.view(), names);
     };
     const std::string first_file = file_of(condition.first_kind, first_line);
     const std::string second_file = file_of(condition.second_kind, second_line);

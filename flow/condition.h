@@ -25,4 +25,5 @@ struct JudgedCondition {
     std::string failure;  // the message an if would end the run with; empty when judged
 };
 // Judges the condition by the run's rule, a literal read from memory: no file is written.
-JudgedCondition judge_condition(VariableStore& values, const ConditionLines& condition);
+JudgedCondition judge_condition(VariableStore& values, const ConditionLines& condition,
+                                NameEncoding names);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/name_rule.h"
+
 class Document {
   public:
     // The editor's UTF-8 text; with a code page, held in that code page's bytes, as on disk.
@@ -18,6 +20,10 @@ class Document {
     // UTF-8 counts by its characters, and a byte that is no UTF-8 is one U+FFFD.
     int64_t units(int64_t n, size_t bytes) const;
     int64_t units(int64_t n) const { return units(n, line(n).size()); }
+    // How the bytes make the characters of a value's name.
+    NameEncoding names() const {
+        return single_byte_ ? NameEncoding::code_page : NameEncoding::utf8;
+    }
 
   private:
     std::string bytes_;

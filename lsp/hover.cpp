@@ -106,7 +106,7 @@ json hover_at(const Document& doc, const ScriptIndex& index, int64_t line,
     if (names_a_variable(*at)) {
         std::string found;
         std::string value;
-        const std::string file = variable_file_name(at->lowered);
+        const std::string file = variable_file_name(at->lowered, doc.names());
         const std::string path = folder.empty() ? file : folder + "/" + file;
         if (find_case_variant(Folder{}, path, found) &&
             first_line({}, found, value)) {

@@ -37,10 +37,12 @@ std::vector<int64_t> name_lines(const Document& doc, int64_t line) {
         return l.line == line && names_a_variable(l);
     });
     if (at == lines.end()) return {};
-    const std::string file = variable_file_name(at->lowered);
+    const std::string file = variable_file_name(at->lowered, doc.names());
     std::vector<int64_t> found;
     for (const ScriptLine& l : lines) {
-        if (names_a_variable(l) && variable_file_name(l.lowered) == file) found.push_back(l.line);
+        if (names_a_variable(l) && variable_file_name(l.lowered, doc.names()) == file) {
+            found.push_back(l.line);
+        }
     }
     return found;
 }
@@ -120,10 +122,10 @@ RenameAnswer rename_variable(const std::string& uri, const Document& doc,
     }
     std::string lowered = name;
     for (char& c : lowered) c = lower_letter(c);
-    const std::string file = variable_file_name(lowered);
+    const std::string file = variable_file_name(lowered, doc.names());
     const std::vector<ScriptLine> all = script_lines(doc.bytes());
     for (const ScriptLine& l : all) {
-        if (names_a_variable(l) && variable_file_name(l.lowered) == file &&
+        if (names_a_variable(l) && variable_file_name(l.lowered, doc.names()) == file &&
             std::find(lines.begin(), lines.end(), l.line) == lines.end()) {
             return {nullptr, codepage_text_to_utf8(code_page, name) + " names " + file +
                                  ", which line " + std::to_string(l.line) +

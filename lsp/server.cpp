@@ -356,7 +356,9 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
         // The editor's text as it stands, with the document's folder for its programs.
         const ScriptSource script =
             ScriptSource::memory(doc.text.bytes(), uri, Folder(entry_, uri_folder(uri)));
-        checked = check_source(script, CheckSettings{}, found, counts);
+        CheckSettings settings;
+        settings.names = name_encoding(code_page_);
+        checked = check_source(script, settings, found, counts);
         index_script(doc.text.bytes(), doc.index);
         doc.findings = std::move(found.findings);
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/codepage_table.h"
 #include "platform/platform-posix.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -171,24 +172,6 @@ bool fill_utf8_forms(Utf8Forms& f, const std::string& code_page) {
     }
     if (f.known) iconv_close(cd);
     return f.known;
-}
-
-// The length of the well-formed UTF-8 sequence at s, 0 when there is none.
-size_t utf8_sequence(std::string_view s) {
-    auto u = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned c = u(0);
-    size_t n = c < 0x80                 ? 1
-               : c >= 0xC2 && c <= 0xDF ? 2
-               : c >= 0xE0 && c <= 0xEF ? 3
-               : c >= 0xF0 && c <= 0xF4 ? 4
-                                        : 0;
-    if (n == 0 || n > s.size()) return 0;
-    for (size_t i = 1; i < n; ++i) {
-        if ((u(i) & 0xC0) != 0x80) return 0;
-    }
-    if (n == 3 && ((c == 0xE0 && u(1) < 0xA0) || (c == 0xED && u(1) >= 0xA0))) return 0;
-    if (n == 4 && ((c == 0xF0 && u(1) < 0x90) || (c == 0xF4 && u(1) >= 0x90))) return 0;
-    return n;
 }
 
 }  // namespace

@@ -381,27 +381,8 @@ bool find_case_path(const Folder& folder, const std::string& path, std::string& 
     return find_case_variant(folder, path, found);
 }
 
-namespace {
-
-// The first count characters of UTF-8 text.
-std::string first_characters(const std::string& text, size_t count) {
-    size_t end = 0;
-    for (size_t seen = 0; end < text.size(); ++end) {
-        if ((text[end] & 0xC0) != 0x80 && seen++ == count) break;
-    }
-    return text.substr(0, end);
-}
-
-size_t character_count(const std::string& text) {
-    size_t n = 0;
-    for (char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-}  // namespace
-
 bool find_script_file(const Folder& folder, const std::string& typed, std::string& found,
-                      std::string* short_name) {
+                      FirstCharacters first_eight, std::string* short_name) {
     if (short_name != nullptr) short_name->clear();
     if (find_case_variant(folder, typed, found)) return true;
     const size_t slash = typed.find_last_of("/\\");
@@ -409,8 +390,9 @@ bool find_script_file(const Folder& folder, const std::string& typed, std::strin
     const size_t dot = typed.rfind('.');
     if (dot == std::string::npos || dot < start) return false;
     const std::string stem = typed.substr(start, dot - start);
-    if (character_count(stem) <= 8) return false;
-    const std::string short_path = typed.substr(0, start) + first_characters(stem, 8) + typed.substr(dot);
+    const std::string_view first = first_eight(stem);
+    if (first.size() == stem.size()) return false;
+    const std::string short_path = typed.substr(0, start) + std::string(first) + typed.substr(dot);
     if (short_name != nullptr) *short_name = short_path;
     return find_case_variant(folder, short_path, found);
 }

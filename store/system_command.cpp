@@ -24,7 +24,8 @@ bool take_value(RunState& run, VariableStore& values, bool variable) {
     LineBuffer name_line;  // the name stays for the message
     run.script.read_lowered(name_line);
     std::string_view name = name_line.view();
-    const std::string file = variable ? variable_file_name(name) : return_file_name(name);
+    const std::string file = variable ? variable_file_name(name, run.names())
+                                      : return_file_name(name, run.names());
     VariableStore::FirstLine got = values.read_first_line(file, run.arg_line);
     if (got) return true;
     if (!got.failure.empty()) {

@@ -26,7 +26,7 @@ Next run_variable(RunState& run, VariableStore& values) {
     if (!run.read_part(run.cmd_line, Part::variable_name)) return Next::abort;
     // The first value line is taken whatever it holds, even "endvariable" or a blank line.
     if (!run.read_part(run.arg_line, Part::variable_first)) return Next::abort;
-    const std::string file_name = variable_file_name(run.cmd_line.view());
+    const std::string file_name = variable_file_name(run.cmd_line.view(), run.names());
     if (!settle_before_writing(run, values, file_name)) return Next::abort;
     // The earlier value stays until close(): a block cut off by the end of the script
     // leaves it in place.
@@ -51,7 +51,7 @@ Next run_userinput(RunState& run, VariableStore& values) {
     char typed[keyboard_line_limit + 1];
     keyboard_read_line(*run.out, run.platform->keyboard(), typed, sizeof typed);
     run.arg_line.assign(typed);
-    ValueWriter writer = values.create_value(variable_file_name(run.cmd_line.view()));
+    ValueWriter writer = values.create_value(variable_file_name(run.cmd_line.view(), run.names()));
     writer.write_line(run.arg_line.view());
     return finish(run, writer);
 }

@@ -8,18 +8,19 @@
 #include "core/commands.h"
 #include "core/text.h"
 
-static std::string value_file_name(std::string_view name, std::string_view extension) {
-    std::string file(name.substr(0, 8));
+static std::string value_file_name(std::string_view name, NameEncoding encoding,
+                                   std::string_view extension) {
+    std::string file(name_first_characters(name, encoding));
     for (char& c : file) c = lower_letter(c);
     return file.append(extension);
 }
 
-std::string variable_file_name(std::string_view name) {
-    return value_file_name(name, variable_extension);
+std::string variable_file_name(std::string_view name, NameEncoding encoding) {
+    return value_file_name(name, encoding, variable_extension);
 }
 
-std::string return_file_name(std::string_view name) {
-    return value_file_name(name, return_extension);
+std::string return_file_name(std::string_view name, NameEncoding encoding) {
+    return value_file_name(name, encoding, return_extension);
 }
 
 // Values live in the run's folder: a name that could reach another one is refused.

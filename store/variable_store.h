@@ -8,13 +8,14 @@
 #include <unordered_map>
 
 #include "core/line_buffer.h"
+#include "core/name_rule.h"
 #include "core/script_reader.h"
 #include "platform/files.h"
 #include "store/value_file.h"
 
-// The name cut to its first 8 characters, A-Z lowered, then ".var" / ".ret".
-std::string variable_file_name(std::string_view name);
-std::string return_file_name(std::string_view name);
+// The name cut to its first 8 characters (core/name_rule.h), A-Z lowered, then ".var" / ".ret".
+std::string variable_file_name(std::string_view name, NameEncoding encoding);
+std::string return_file_name(std::string_view name, NameEncoding encoding);
 
 class VariableStore;
 

@@ -42,8 +42,38 @@ TEST(ValueNames, CutLowerAndExtend) {
         {"v0000001", "v0000001.var"}, {"", ".var"},           {"a b", "a b.var"},
         {"\216X", "\216x.var"},
     };
-    for (const auto& [name, file] : cases) EXPECT_EQ(variable_file_name(name), file);
-    EXPECT_EQ(return_file_name("Result"), "result.ret");
+    for (const auto& [name, file] : cases) {
+        EXPECT_EQ(variable_file_name(name, NameEncoding::utf8), file);
+        EXPECT_EQ(variable_file_name(name, NameEncoding::code_page), file);
+    }
+    EXPECT_EQ(return_file_name("Result", NameEncoding::utf8), "result.ret");
+}
+
+// Eight characters of the script's encoding: a whole UTF-8 sequence is one, never cut; with a
+// code page each byte is one; a byte that starts no sequence is one by itself.
+TEST(ValueNames, EightCharactersOfTheEncoding) {
+    struct Case {
+        const char* name;
+        NameEncoding encoding;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"abcd\xC3\xA9" "fghij", NameEncoding::utf8, "abcd\xC3\xA9" "fgh.var"},
+        {"abcd\xC3\xA9" "fghij", NameEncoding::code_page, "abcd\xC3\xA9" "fg.var"},
+        {"abcdefg\xC3\xA9", NameEncoding::utf8, "abcdefg\xC3\xA9.var"},
+        {"abcdefg\xC3\xA9", NameEncoding::code_page, "abcdefg\xC3.var"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+         NameEncoding::utf8,
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.var"},
+        {"\x82\x82\x82\x82\x82\x82\x82\x82\x82", NameEncoding::utf8,
+         "\x82\x82\x82\x82\x82\x82\x82\x82.var"},
+        {"ABCDEFG\xC3", NameEncoding::utf8, "abcdefg\xC3.var"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(variable_file_name(c.name, c.encoding), c.file) << c.name;
+    }
 }
 
 TEST_F(StoreTest, WritesCrLfAndReadsTheFirstLine) {

@@ -30,10 +30,15 @@ def output_failures(case, output):
     return failures
 
 
+def path_in(work, name):
+    """The path of a file the case names, by the bytes the case file holds for the name."""
+    return os.path.join(os.fsencode(work), name.encode("latin-1"))
+
+
 def folder_failures(case, work):
     failures = []
     for name, text in case.expect_files:
-        path = os.path.join(work, name)
+        path = path_in(work, name)
         if not os.path.exists(path):
             failures.append("file %s missing" % name)
         else:
@@ -42,13 +47,13 @@ def folder_failures(case, work):
             if got != text:
                 failures.append("file %s holds %r, expected %r" % (name, got, text))
     for name, mode in case.expect_modes:
-        path = os.path.join(work, name)
+        path = path_in(work, name)
         got = os.stat(path).st_mode & 0o7777 if os.path.exists(path) else None
         if got != mode:
             failures.append("file %s has mode %s, expected %o" % (
                 name, "none" if got is None else "%o" % got, mode))
     for name in case.expect_no_files:
-        if os.path.lexists(os.path.join(work, name)):
+        if os.path.lexists(path_in(work, name)):
             failures.append("file %s left behind" % name)
     wanted = case.listing()
     if wanted is not None:
