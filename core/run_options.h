@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The form of a --check report: compiler lines, with a column for editors that want one, one
@@ -20,6 +21,7 @@ struct RunOptions {
     // reference whose sections the findings link to (empty when there is none to link to).
     std::vector<std::string> check_ignore;
     bool check_strict = false;
+    bool check_fix = false;  // make the sure fixes in the script's file instead of reporting
     CheckFormat check_format = CheckFormat::text;
     std::string reference;
     bool lsp = false;      // serve the language server protocol on standard input and output
@@ -28,6 +30,11 @@ struct RunOptions {
     // The folder the script is looked up in, its value and return files are kept in and its
     // programs run in; empty for the process's current directory.
     std::string folder;
+    // The script's bytes held in memory (an editor's buffer, a page's text area), which outlive
+    // the run; script_arg is then only the name it is shown by. Else the script is the file
+    // script_arg names.
+    bool script_in_memory = false;
+    std::string_view script_text;
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.
     int64_t turn_limit = 0;
