@@ -20,6 +20,8 @@ import tempfile
 from report import run_checks
 
 failures = []
+# Under Wine the file's POSIX mode, access list and users are not Windows's to keep.
+POSIX = os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
 
 
 def expect(what, got, want):
@@ -92,7 +94,8 @@ def round_trip(talvero, work):
     ])
     with open(path, "rb") as f:
         expect("the file after", f.read(), after)
-    expect("mode kept", oct(os.stat(path).st_mode & 0o777), oct(0o640))
+    if POSIX:
+        expect("mode kept", oct(os.stat(path).st_mode & 0o777), oct(0o640))
     found = check_json(talvero, work, "fixme")
     expect("no sure fix left", sure_left(found), [])
     expect("the run's end left as it is", [f["code"] for f in found if f["code"] == "TVR102"],
@@ -119,7 +122,7 @@ def refusals(talvero, work):
 
 def access_list(talvero, work):
     """The file's access list stays (root, with Debian's acl)."""
-    if os.geteuid() != 0 or not shutil.which("setfacl"):
+    if not POSIX or os.geteuid() != 0 or not shutil.which("setfacl"):
         return
     path = os.path.join(work, "ACL.TVR")
     with open(path, "wb") as f:
@@ -134,7 +137,7 @@ def access_list(talvero, work):
 def second_name(talvero):
     """Run as nobody on root's file that anyone may write, in a folder nobody owns: it can only
     be written in place, which through a second name would change the other file too."""
-    if os.geteuid() != 0:
+    if not POSIX or os.geteuid() != 0:
         return
     nobody = pwd.getpwnam("nobody")
     with tempfile.TemporaryDirectory(prefix="talvero-fix-") as work:

@@ -17,6 +17,8 @@ from lsp_test import Server
 from report import run_checks
 
 failures = []
+# A file without a program extension is no program on Windows.
+PROGRAM = "prog.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "prog"
 
 
 def expect(what, got, want):
@@ -206,7 +208,7 @@ def views(talvero, folder):
         f.write(b"yes\r\n")
     with open(os.path.join(folder, "OTHER.TVR"), "wb") as f:
         f.write(b"beginprogram\nelsewhere:\nendprogram\n")
-    prog = os.path.join(folder, "prog")
+    prog = os.path.join(folder, PROGRAM)
     with open(prog, "w") as f:
         f.write("#!/bin/sh\n")
     os.chmod(prog, 0o755)
@@ -251,7 +253,7 @@ def views(talvero, folder):
            {"here:", "there:"})
     expect("after variable: the names",
            {"name", "answer"} <= offered(4, "beginprogram\nuserinput\nname\nvariable\nan\n"), True)
-    expect("on a # line: the programs", offered(1, "beginprogram\n#\n"), {"#prog"})
+    expect("on a # line: the programs", offered(1, "beginprogram\n#\n"), {"#" + PROGRAM})
     expect("elsewhere: keywords", {"display", "goto", "endprogram"} <= offered(1, "beginprogram\n\n"),
            True)
     session.change(NAVIGATION)
