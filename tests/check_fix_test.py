@@ -22,6 +22,8 @@ from report import run_checks
 failures = []
 # Under Wine the file's POSIX mode, access list and users are not Windows's to keep.
 POSIX = os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+# The name as found on disk; Windows's names are as typed, letter case being no matter there.
+SHOWN = "FIXME.TVR" if POSIX else "fixme.TVR"
 
 
 def expect(what, got, want):
@@ -84,13 +86,13 @@ def round_trip(talvero, work):
     proc = subprocess.run([talvero, "--check", "--fix", "fixme"], cwd=work, capture_output=True)
     expect("status", proc.returncode, 0)
     expect("what it says", proc.stdout.decode().splitlines(), [
-        "FIXME.TVR:2: fixed: Change to display",
-        "FIXME.TVR:14: fixed: Write yes in lower case",
-        "FIXME.TVR:17: fixed: Change to main:",
+        SHOWN + ":2: fixed: Change to display",
+        SHOWN + ":14: fixed: Write yes in lower case",
+        SHOWN + ":17: fixed: Change to main:",
         # The second round: what the first one's fixes brought to light.
-        "FIXME.TVR:4: fixed: Change to enddisplay",
-        "FIXME.TVR:19: fixed: Put the target end: on a line of its own",
-        "FIXME.TVR: 5 fixes made",
+        SHOWN + ":4: fixed: Change to enddisplay",
+        SHOWN + ":19: fixed: Put the target end: on a line of its own",
+        SHOWN + ": 5 fixes made",
     ])
     with open(path, "rb") as f:
         expect("the file after", f.read(), after)
@@ -103,7 +105,7 @@ def round_trip(talvero, work):
     stat = os.stat(path)
     proc = subprocess.run([talvero, "--check", "--fix", "fixme"], cwd=work, capture_output=True)
     expect("nothing more", (proc.returncode, proc.stdout),
-           (0, b"FIXME.TVR: no sure fix to make\n"))
+           (0, (SHOWN + ": no sure fix to make\n").encode()))
     expect("not written again", (os.stat(path).st_ino, os.stat(path).st_mtime_ns),
            (stat.st_ino, stat.st_mtime_ns))
 

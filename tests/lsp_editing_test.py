@@ -257,12 +257,16 @@ def views(talvero, folder):
     expect("elsewhere: keywords", {"display", "goto", "endprogram"} <= offered(1, "beginprogram\n\n"),
            True)
     session.change(NAVIGATION)
-    hover = request("textDocument/hover", at(session, 11))["result"]
-    expect("hover: the section of if", hover["contents"]["value"].splitlines()[0], "### if and endif")
-    expect("hover: a section, not one line", hover["contents"]["value"].count("\n") > 5, True)
-    hover = request("textDocument/hover", at(session, 14))["result"]
-    expect("hover on a comparison: the section of if",
-           hover["contents"]["value"].splitlines()[0], "### if and endif")
+    # Under Wine the reference of the sources is not found: the summary stands for it.
+    sections = os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+    for what, line, summary in (("a command", 11, "if: "), ("a comparison", 14, "equals: ")):
+        hover = request("textDocument/hover", at(session, line))["result"]["contents"]["value"]
+        if sections:
+            expect("hover on %s: the section of if" % what, hover.splitlines()[0],
+                   "### if and endif")
+            expect("hover on %s: a section, not one line" % what, hover.count("\n") > 5, True)
+        else:
+            expect("hover on %s: its summary" % what, hover.startswith(summary), True)
     hover = request("textDocument/hover", at(session, 2))["result"]
     expect("hover on a target", hover["contents"]["value"], "The goto lands on line 7: `start:`")
     hover = request("textDocument/hover", at(session, 30))["result"]
