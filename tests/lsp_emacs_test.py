@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The language server with Emacs and eglot as its client, in batch mode: the server connects,
-its finding shows as a flymake diagnostic, and a jump from a goto's target lands on the label.
+its finding shows as a flymake diagnostic, a jump from a goto's target lands on the label, a
+rename of the label changes the goto's target too, and the finding's quick fix mends its line.
 
 Usage: lsp_emacs_test.py TALVERO    (exit 77, skipped, without Emacs or its eglot package)
 """
@@ -19,7 +20,11 @@ SCRIPT = ("beginprogram\n"  # 1
           "endprogram\n")
 WANT = ["server: t",
         'diag: 2 talvero [TVR207]: "dispaly" does nothing: did you mean display?',
-        "definition: line 8"]
+        "definition: line 8",
+        "renamed: 4 finish:",
+        "renamed: 8 finish:",
+        "action: Change to display",
+        "fixed: display"]
 
 
 def main():
