@@ -268,6 +268,15 @@ void Session::launch(const json& request, const json& args) {
     }
     settings_ = s;
     stop_on_entry_ = args.value("stopOnEntry", false);
+    // The run's screen and keyboard are the debug console whatever the client's console.
+    const json console = args.value("console", json("internalConsole"));
+    if (console.is_string() && console.get<std::string>() != "internalConsole") {
+        channel_.event("output",
+                       {{"category", "console"},
+                        {"output", "console \"" + console.get<std::string>() +
+                                       "\" is not taken: the run's screen and keyboard are "
+                                       "the debug console\n"}});
+    }
     no_debug_ = args.value("noDebug", false);
     output_ = std::make_unique<ConsoleOutput>(settings_.codepage, [this](const std::string& t) {
         streams_.drain();
