@@ -17,6 +17,8 @@ from lsp_test import Server
 from report import run_checks
 
 failures = []
+# A file without a program extension is no program on Windows.
+PROGRAM = "prog.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "prog"
 
 
 def expect(what, got, want):
@@ -206,7 +208,7 @@ def views(talvero, folder):
         f.write(b"yes\r\n")
     with open(os.path.join(folder, "OTHER.TVR"), "wb") as f:
         f.write(b"beginprogram\nelsewhere:\nendprogram\n")
-    prog = os.path.join(folder, "prog")
+    prog = os.path.join(folder, PROGRAM)
     with open(prog, "w") as f:
         f.write("#!/bin/sh\n")
     os.chmod(prog, 0o755)
@@ -251,16 +253,20 @@ def views(talvero, folder):
            {"here:", "there:"})
     expect("after variable: the names",
            {"name", "answer"} <= offered(4, "beginprogram\nuserinput\nname\nvariable\nan\n"), True)
-    expect("on a # line: the programs", offered(1, "beginprogram\n#\n"), {"#prog"})
+    expect("on a # line: the programs", offered(1, "beginprogram\n#\n"), {"#" + PROGRAM})
     expect("elsewhere: keywords", {"display", "goto", "endprogram"} <= offered(1, "beginprogram\n\n"),
            True)
     session.change(NAVIGATION)
-    hover = request("textDocument/hover", at(session, 11))["result"]
-    expect("hover: the section of if", hover["contents"]["value"].splitlines()[0], "### if and endif")
-    expect("hover: a section, not one line", hover["contents"]["value"].count("\n") > 5, True)
-    hover = request("textDocument/hover", at(session, 14))["result"]
-    expect("hover on a comparison: the section of if",
-           hover["contents"]["value"].splitlines()[0], "### if and endif")
+    # Under Wine the reference of the sources is not found: the summary stands for it.
+    sections = os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+    for what, line, summary in (("a command", 11, "if: "), ("a comparison", 14, "equals: ")):
+        hover = request("textDocument/hover", at(session, line))["result"]["contents"]["value"]
+        if sections:
+            expect("hover on %s: the section of if" % what, hover.splitlines()[0],
+                   "### if and endif")
+            expect("hover on %s: a section, not one line" % what, hover.count("\n") > 5, True)
+        else:
+            expect("hover on %s: its summary" % what, hover.startswith(summary), True)
     hover = request("textDocument/hover", at(session, 2))["result"]
     expect("hover on a target", hover["contents"]["value"], "The goto lands on line 7: `start:`")
     hover = request("textDocument/hover", at(session, 30))["result"]

@@ -208,7 +208,10 @@ def main():
         expect("references", refs, [{"uri": URI, "range": span(10, 2, 6)},
                                     {"uri": URI, "range": span(16, 0, 4)}])
         hover = server.request("textDocument/hover", at(5, 2))["result"]
-        expect("hover", hover and hover["contents"]["value"].startswith("### variable"), True)
+        # Its section of the reference; the summary under Wine, where the reference is not found.
+        expect("hover", hover and hover["contents"]["value"].startswith(
+            "### variable" if os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+            else "variable: "), True)
         expect("no hover on text", server.request("textDocument/hover", at(7))["result"], None)
         items = server.request("textDocument/completion", at(13))["result"]
         labels = {i["label"] for i in (items if isinstance(items, list) else items["items"])}
