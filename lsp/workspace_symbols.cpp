@@ -56,9 +56,10 @@ json workspace_symbols(const std::vector<std::string>& folders, const std::vecto
                 folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name,
                 error);
             if (error) continue;
-            std::string where = path.generic_string();
-            if (where.empty() || where.front() != '/') where.insert(0, "/");  // C:/...
-            const std::string uri = "file://" + percent_encoded(where, "/:");
+            const std::string where = path.generic_string();
+            std::string uri = "file://";
+            if (where.empty() || where.front() != '/') uri += '/';  // file:///C:/...
+            uri += percent_encoded(where, "/:");
             if (std::find(done.begin(), done.end(), uri) != done.end()) continue;
             done.push_back(uri);
             std::ifstream in(path, std::ios::binary);
