@@ -8,7 +8,7 @@ set(TALVERO_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.exe.manifest)
 configure_file(cmd/talvero.exe.manifest.in ${TALVERO_MANIFEST} @ONLY)
 configure_file(cmd/talvero.rc.in ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.rc @ONLY)
 add_executable(talvero ${TALVERO_CMD_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/generated/talvero.rc)
-target_link_libraries(talvero PRIVATE talvero_driver talvero_lsp)
+target_link_libraries(talvero PRIVATE talvero_dap talvero_lsp)
 target_link_options(talvero PRIVATE -static)
 target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
 

@@ -6,6 +6,7 @@
 
 #include "cmd/failure_note.h"
 #include "cmd/options.h"
+#include "dap/session.h"
 #include "diag/check_report.h"
 #include "diag/trace.h"
 #include "driver/interpreter.h"
@@ -43,6 +44,7 @@ static int run_command_line(int argc, char** argv) {
             break;
     }
     if (cl.options.lsp) return serve_language_server(cl.options.codepage);
+    if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     int status = 0;
     bool variables_deleted = false;
     bool returns_deleted = false;

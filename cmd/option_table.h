@@ -12,9 +12,11 @@ enum class Option {
     check,
     ignore,
     strict,
+    fix,
     format,
     trace,
     lsp,
+    dap,
     codepage,
     end_of_options,
 };

@@ -50,9 +50,12 @@ void ScriptWalker::restart(int64_t pos, const WalkState& state) {
 }
 
 bool ScriptWalker::next(WalkRead& read) {
+    read.start = reader_.tell();
     reader_.read_line(read.text);
     if (reader_.failed()) return false;
     read.raw_length = static_cast<int>(std::strlen(read.text.text));
+    read.trailing_blank = read.raw_length > 0 && is_blank(read.text.text[read.raw_length - 1]);
+    read.raw_first = read.text.text[0];
     trim(read.text.text);
     read.lowered = read.text;
     trim_lower(read.lowered.text);

@@ -35,6 +35,10 @@ void Document::index_lines() {
     bytes_ = code_page_.empty() ? text_ : codepage_text_from_utf8(code_page_, text_);
     starts_.assign(1, 0);
     script_starts_.assign(1, 0);
+    byte_starts_.assign(1, 0);
+    for (size_t i = 0; i < bytes_.size(); ++i) {
+        if (bytes_[i] == '\n') byte_starts_.push_back(i + 1);
+    }
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n') {
             starts_.push_back(i + 1);
@@ -119,4 +123,33 @@ void Document::span(int64_t line, TextPosition& from, TextPosition& to) const {
     while (end > start && is_blank_byte(text_[end - 1])) --end;
     from = position_of(start);
     to = position_of(end);
+}
+
+// The script line's [start, end) in a text whose line starts are given, its line end excluded.
+static void line_in(const std::string& text, const std::vector<size_t>& starts, int64_t line,
+                    size_t& start, size_t& end) {
+    const size_t n = static_cast<size_t>(std::clamp<int64_t>(
+                         line, 1, static_cast<int64_t>(starts.size()))) - 1;
+    start = starts[n];
+    end = n + 1 < starts.size() ? starts[n + 1] - 1 : text.size();
+    if (end > start && end < text.size() && text[end] == '\n' && text[end - 1] == '\r') --end;
+}
+
+void Document::bounds(int64_t line, TextPosition& from, TextPosition& to) const {
+    size_t start = 0, end = 0;
+    line_in(text_, script_starts_, line, start, end);
+    from = position_of(start);
+    to = position_of(end);
+}
+
+std::string_view Document::script_bytes(int64_t line) const {
+    size_t start = 0, end = 0;
+    line_in(bytes_, byte_starts_, line, start, end);
+    return std::string_view(bytes_).substr(start, end - start);
+}
+
+bool Document::ends_in_crlf(int64_t line) const {
+    size_t start = 0, end = 0;
+    line_in(bytes_, byte_starts_, line, start, end);
+    return end < bytes_.size() && bytes_[end] == '\r';
 }

@@ -35,6 +35,12 @@ class Document {
     std::string script_text(int64_t line) const;
     // Where the text of a script line stands without the blanks around it.
     void span(int64_t line, TextPosition& from, TextPosition& to) const;
+    // Where a script line begins, and where its line end (LF, or CR LF) begins.
+    void bounds(int64_t line, TextPosition& from, TextPosition& to) const;
+    int64_t script_line_count() const { return static_cast<int64_t>(script_starts_.size()); }
+    // A script line in the checker's bytes, without its line end; whether that is CR LF.
+    std::string_view script_bytes(int64_t line) const;
+    bool ends_in_crlf(int64_t line) const;
 
   private:
     void index_lines();
@@ -48,4 +54,5 @@ class Document {
     ColumnUnit unit_ = ColumnUnit::utf16;
     std::vector<size_t> starts_;         // of the editor's lines, in text_
     std::vector<size_t> script_starts_;  // of the script's lines, in text_
+    std::vector<size_t> byte_starts_;    // of the script's lines, in bytes_
 };

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "diag/checker.h"
+#include "lsp/code_actions.h"
 #include "lsp/document.h"
 #include "lsp/json_rpc.h"
 #include "lsp/keywords.h"
@@ -32,6 +33,7 @@ struct OpenDocument {
     Document text;
     ScriptIndex index;
     json version;  // the editor's version of the text, null when it gave none
+    std::vector<Finding> findings;
 };
 
 // JSON-RPC's and the protocol's error codes.
@@ -109,7 +111,7 @@ class LanguageServer {
     void check_changed();
     void check(const std::string& uri, OpenDocument& doc, bool cancellable);
     OpenDocument& checked(std::map<std::string, OpenDocument>::iterator found);
-    void publish(const std::string& uri, const OpenDocument& doc, const Collected& found);
+    void publish(const std::string& uri, const OpenDocument& doc);
     void check_failed(const std::string& uri, const std::string& why);
     void send(const json& message);
     void send_error(const json& id, int code, const std::string& message);
@@ -331,7 +333,8 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
                       {"referencesProvider", true},
                       {"hoverProvider", true},
                       {"documentSymbolProvider", true},
-                      {"completionProvider", json::object()}}},
+                      {"completionProvider", json::object()},
+                      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
                     {"serverInfo", {{"name", "talvero"}}}};
     }
     if (method == "shutdown") {
@@ -340,7 +343,7 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
     }
     for (const char* known : {"textDocument/definition", "textDocument/references",
                               "textDocument/hover", "textDocument/completion",
-                              "textDocument/documentSymbol"}) {
+                              "textDocument/documentSymbol", "textDocument/codeAction"}) {
         if (method == known) return answer_on_document(method, params);
     }
     return Reply::failure(rpc_error::method_not_found, "method not found: " + method);
@@ -354,8 +357,10 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     if (uri == nullptr) return Reply::failure(rpc_error::invalid_params, "no textDocument with a uri");
     const bool lists = method == "textDocument/references" ||
                        method == "textDocument/documentSymbol" ||
-                       method == "textDocument/completion";
-    const bool positioned = method != "textDocument/documentSymbol";
+                       method == "textDocument/completion" ||
+                       method == "textDocument/codeAction";
+    const bool positioned =
+        method != "textDocument/documentSymbol" && method != "textDocument/codeAction";
     uint64_t at = 0;
     const PositionShape shape = positioned ? position_line(params, at) : PositionShape::line;
     if (shape == PositionShape::bad) {
@@ -378,6 +383,13 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     }
     if (method == "textDocument/hover") return hover(doc, line);
     if (method == "textDocument/completion") return completion(doc);
+    if (method == "textDocument/codeAction") {
+        try {
+            return code_actions(*uri, doc.text, doc.findings, params, code_page_);
+        } catch (const json::exception&) {
+            return Reply::failure(rpc_error::invalid_params, "a range of the wrong shape");
+        }
+    }
     return symbols(*uri, doc);
 }
 
@@ -456,13 +468,15 @@ void LanguageServer::check(const std::string& uri, OpenDocument& doc, bool cance
         checked = check_source(script, settings, found, counts);
         if (counts.cancelled) return;
         index_script(doc.text.bytes(), doc.index);
+        doc.findings = std::move(found.findings);
     } catch (const std::bad_alloc&) {
         doc.index = ScriptIndex{};
+        doc.findings.clear();
         counts.unchecked = "out of memory";
     }
     changed_.erase(uri);
     if (checked) {
-        publish(uri, doc, found);
+        publish(uri, doc);
     } else {
         check_failed(uri, counts.unchecked.empty() ? "it cannot be read" : counts.unchecked);
     }
@@ -477,17 +491,10 @@ void LanguageServer::check_failed(const std::string& uri, const std::string& why
           {"params", {{"type", 1}, {"message", "talvero " + utf8(text)}}}});
 }
 
-void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
-                             const Collected& found) {
+void LanguageServer::publish(const std::string& uri, const OpenDocument& doc) {
     json diagnostics = json::array();
-    for (const Finding& f : found.findings) {
-        std::string message = f.message;
-        for (const std::string& note : f.notes) message += "\n" + note;
-        diagnostics.push_back({{"range", range(doc.text, f.line)},
-                               {"severity", f.error ? 1 : 2},
-                               {"code", std::string(f.code)},
-                               {"source", "talvero"},
-                               {"message", utf8(message)}});
+    for (const Finding& f : doc.findings) {
+        diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
     }
     json params = {{"uri", uri}, {"diagnostics", diagnostics}};
     if (!doc.version.is_null()) params["version"] = doc.version;
@@ -495,12 +502,7 @@ void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
 }
 
 // The text of a script line, without the blanks around it, in the editor's lines.
-json LanguageServer::range(const Document& doc, int64_t line) const {
-    TextPosition from, to;
-    doc.span(line, from, to);
-    return {{"start", {{"line", from.line}, {"character", from.column}}},
-            {"end", {{"line", to.line}, {"character", to.column}}}};
-}
+json LanguageServer::range(const Document& doc, int64_t line) const { return line_range(doc, line); }
 
 json LanguageServer::location(const std::string& uri, const Document& doc, int64_t line) const {
     return {{"uri", uri}, {"range", range(doc, line)}};

@@ -159,7 +159,9 @@ def edges(talvero, expect):
                     "dispaly" % label}})
         published = server.diagnostics()["diagnostics"]
         expect("findings to the last line", [(d["range"], d["code"], d["message"]) for d in published],
-               [(span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
+               [(span(4, 0, 1), "TVR233", "nothing makes x.var: no variable block or userinput of "
+                 "the script writes it, the script has no # line, and its folder has no such file"),
+                (span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
                 (span(11, 0, 7), "TVR207", '"dispaly" does nothing: did you mean display?'),
                 (span(11, 0, 7), "TVR102", "ENDPROGRAM command not found!")])
         symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
@@ -199,7 +201,7 @@ def main():
         expect("capabilities", sorted(caps),
                sorted(["positionEncoding", "textDocumentSync", "definitionProvider",
                        "referencesProvider", "hoverProvider", "documentSymbolProvider",
-                       "completionProvider"]))
+                       "completionProvider", "codeActionProvider"]))
         server.notify("initialized", {})
         server.notify("textDocument/didOpen", {"textDocument": {
             "uri": URI, "languageId": "talvero", "version": 1, "text": SCRIPT}})

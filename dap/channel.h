@@ -1,0 +1,38 @@
+// DapChannel: the debug adapter protocol's messages, read on a thread of their own, sent under
+// one lock.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// The reading thread only frames and parses; every message is handled on the thread that
+// takes it with next(), so requests reach a running script between two of its commands.
+class DapChannel {
+  public:
+    DapChannel(std::FILE* in, std::FILE* out);
+    ~DapChannel();
+    DapChannel(const DapChannel&) = delete;
+    DapChannel& operator=(const DapChannel&) = delete;
+
+    void start();
+    // The next message, waiting for one when wait is true; nothing when none is there or
+    // the input has ended (ended() then says so). A frame that holds no message (no JSON,
+    // too large) is answered by the reading thread itself.
+    std::optional<nlohmann::json> next(bool wait);
+    bool ended();
+
+    // A response to request: its body on success, else message as the error.
+    void respond(const nlohmann::json& request, const nlohmann::json& body);
+    void refuse(const nlohmann::json& request, const std::string& message);
+    void event(const std::string& name, const nlohmann::json& body);
+
+    // What the reading thread shares with the channel; it outlives the channel while the
+    // thread still waits in a read of the protocol's input, which only the client ends.
+    struct Shared;
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
