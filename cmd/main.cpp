@@ -43,7 +43,7 @@ static int run_command_line(int argc, char** argv) {
         case Action::run:
             break;
     }
-    if (cl.options.lsp) return serve_language_server(cl.options.codepage);
+    if (cl.options.lsp) return serve_language_server(cl.options.codepage, cl.options.reference);
     if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     int status = 0;
     bool variables_deleted = false;

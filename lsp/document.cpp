@@ -36,8 +36,14 @@ void Document::index_lines() {
     starts_.assign(1, 0);
     script_starts_.assign(1, 0);
     byte_starts_.assign(1, 0);
+    byte_lines_.assign(1, 0);
     for (size_t i = 0; i < bytes_.size(); ++i) {
-        if (bytes_[i] == '\n') byte_starts_.push_back(i + 1);
+        if (bytes_[i] == '\n') {
+            byte_starts_.push_back(i + 1);
+            byte_lines_.push_back(i + 1);
+        } else if (bytes_[i] == '\r' && (i + 1 == bytes_.size() || bytes_[i + 1] != '\n')) {
+            byte_lines_.push_back(i + 1);
+        }
     }
     for (size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n') {
@@ -152,4 +158,29 @@ bool Document::ends_in_crlf(int64_t line) const {
     size_t start = 0, end = 0;
     line_in(bytes_, byte_starts_, line, start, end);
     return end < bytes_.size() && bytes_[end] == '\r';
+}
+
+std::string_view Document::line(int64_t n) const {
+    if (n < 0 || n >= static_cast<int64_t>(byte_lines_.size())) return {};
+    const size_t i = static_cast<size_t>(n);
+    const size_t start = byte_lines_[i];
+    size_t end = i + 1 < byte_lines_.size() ? byte_lines_[i + 1] - 1 : bytes_.size();
+    if (end > start && end < bytes_.size() && bytes_[end] == '\n' && bytes_[end - 1] == '\r') {
+        --end;
+    }
+    return std::string_view(bytes_).substr(start, end - start);
+}
+
+int64_t Document::units(int64_t n, size_t bytes) const {
+    const std::string_view prefix = line(n).substr(0, bytes);
+    const std::string text =
+        code_page_.empty() ? std::string(prefix) : codepage_text_to_utf8(code_page_, prefix);
+    int64_t count = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = std::min(char_length(c), text.size() - i);
+        count += char_units(c, length, unit_);
+        i += length;
+    }
+    return count;
 }

@@ -21,6 +21,9 @@ class Document {
     // The editor's text (UTF-8); the checker reads it in the code page's bytes when there is
     // one, as on disk.
     void set_text(std::string utf8, const std::string& code_page, ColumnUnit unit);
+    void set_text(std::string utf8, const std::string& code_page) {
+        set_text(std::move(utf8), code_page, ColumnUnit::utf16);
+    }
     // Replaces the text between two positions, each taken at the nearest place in the text
     // (a column past its line's end at that end, a line past the last at the text's end).
     void replace(TextPosition from, TextPosition to, std::string_view text);
@@ -28,6 +31,12 @@ class Document {
     const std::string& bytes() const { return bytes_; }
     // The editor's lines.
     int64_t line_count() const { return static_cast<int64_t>(starts_.size()); }
+    // The editor's line n (from 0) in the checker's bytes, without its line end; empty past
+    // the end.
+    std::string_view line(int64_t n) const;
+    // The columns of the first bytes of the editor's line n, in the negotiated unit.
+    int64_t units(int64_t n, size_t bytes) const;
+    int64_t units(int64_t n) const { return units(n, line(n).size()); }
     // The script's line (1-based, as the language counts them: only a line feed ends one)
     // that the editor's line n begins in.
     int64_t script_line(int64_t n) const;
@@ -55,4 +64,5 @@ class Document {
     std::vector<size_t> starts_;         // of the editor's lines, in text_
     std::vector<size_t> script_starts_;  // of the script's lines, in text_
     std::vector<size_t> byte_starts_;    // of the script's lines, in bytes_
+    std::vector<size_t> byte_lines_;     // of the editor's lines, in bytes_
 };
