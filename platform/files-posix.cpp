@@ -62,8 +62,8 @@ long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
     return offset < 0 ? -1 : read_retried(handle, buffer, size, offset);
 }
 
-bool file_seek(int handle, int64_t offset) {
-    return offset >= 0 && ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
+long file_read_from(int handle, char* buffer, size_t size, int64_t offset) {
+    return file_read_at(handle, buffer, size, offset);
 }
 
 void file_close(int handle) { ::close(handle); }
@@ -209,9 +209,13 @@ namespace {
 // can reach nothing else, and empty again once each write is done.
 char pending_temp[4096];
 volatile sig_atomic_t temp_pending = 0;
+// The process that set the handlers. A program's child runs in the run's memory until its
+// exec, with these handlers: a signal that reaches it there only ends it, as it would end the
+// program, and leaves the run's files to the run.
+pid_t handling_process = 0;
 
 void remove_pending_temp_and_end(int sig) {
-    if (temp_pending) ::unlink(pending_temp);
+    if (::getpid() == handling_process && temp_pending) ::unlink(pending_temp);
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
@@ -249,6 +253,7 @@ long writer_of(const std::string& name, std::string& target) {
 }  // namespace
 
 void file_start_up() {
+    handling_process = ::getpid();
     struct sigaction action = {};
     action.sa_handler = remove_pending_temp_and_end;
     action.sa_flags = SA_RESTART;

@@ -21,28 +21,17 @@ namespace {
 
 // The signals the interpreter sets aside for itself (SIGXFSZ is ignored, so a write past a
 // file-size limit fails instead of ending the run); a program gets them back at their
-// default action.
+// default action. Its catching handlers need no reset: exec resets them, and one that runs in
+// the child before its exec only ends the child (file_start_up).
 constexpr int own_signals[] = {SIGXFSZ};
-// The signals a handler of the interpreter may catch (a value file being written is removed
-// first). The program's exec resets them, but one delivered before it would run the handler in
-// the child, which shares the interpreter's memory.
-constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // In the child, between vfork and exec: only system calls, no memory of the parent written
-// but exec_error. Every signal is blocked on entry.
-[[noreturn]] void exec_child(const char* program, const char* const* argv, const sigset_t& mask,
+// but exec_error.
+[[noreturn]] void exec_child(const char* program, const char* const* argv,
                              volatile int& exec_error) {
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
-    for (int sig : caught_signals) {
-        struct sigaction now = {};
-        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
-            now.sa_handler != SIG_DFL) {
-            ::sigaction(sig, &plain, nullptr);
-        }
-    }
     for (int sig : own_signals) ::sigaction(sig, &plain, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     // execve takes char* const[] for historical reasons; it does not write to them.
     ::execve(program, const_cast<char* const*>(argv), environ);
     exec_error = errno;
@@ -118,22 +107,17 @@ bool process_find(const char* path, std::string& program, bool* unknown) {
 }
 
 // vfork, as shells start programs: the child borrows the interpreter's memory until its exec,
-// so a start costs no copy of the address space and none of the signal resets that a
-// general-purpose spawn makes for every signal.
+// so a start costs no copy of the address space and none of the signal resets and masks that
+// a general-purpose spawn makes for every signal.
 ProcessEnd process_run(const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
     if (!process_find(path, program)) return end;
 
     output_flush();  // what the script showed comes before what the program shows
-    sigset_t all;
-    sigset_t mask;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &mask);
     volatile int exec_error = 0;
     const pid_t pid = ::vfork();
-    if (pid == 0) exec_child(program.c_str(), argv, mask, exec_error);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (pid == 0) exec_child(program.c_str(), argv, exec_error);
     if (pid < 0) return end;
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.
