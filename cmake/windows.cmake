@@ -1,14 +1,19 @@
-# The Windows build: talvero.exe needs no DLL beyond the system's own, as the C and C++
-# runtimes are linked in; --help names the reference in the docs folder beside it.
-add_executable(talvero ${TALVERO_CMD_SOURCES})
+# The Windows build: talvero.exe and talvero-server.exe need no DLL beyond the system's own, as
+# the C and C++ runtimes are linked in; --help names the reference in the docs folder beside
+# them.
+add_executable(talvero cmd/main.cpp ${TALVERO_CMD_SOURCES})
 target_link_libraries(talvero PRIVATE talvero_driver)
-target_link_options(talvero PRIVATE -static)
-target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
+add_executable(talvero-server cmd/server_main.cpp ${TALVERO_CMD_SOURCES})
+target_link_libraries(talvero-server PRIVATE ${TALVERO_SERVER_LIBRARIES})
+foreach(binary ${TALVERO_BINARIES})
+  target_link_options(${binary} PRIVATE -static -Wl,--gc-sections)
+  target_compile_definitions(${binary} PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
+endforeach()
 
-# The Windows package: cpack -G ZIP in the build directory gives a folder holding talvero.exe,
-# README.md, the documents and the examples, whose helper programs are the Windows ones (the
+# The Windows package: cpack -G ZIP in the build directory gives a folder holding talvero.exe
+# and talvero-server.exe, README.md, the documents and the examples, whose helper programs are the Windows ones (the
 # POSIX helpers would be found first by the program look-up, and Windows cannot run them).
-install(TARGETS talvero RUNTIME DESTINATION .)
+install(TARGETS ${TALVERO_BINARIES} RUNTIME DESTINATION .)
 install(FILES README.md DESTINATION .)
 foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})

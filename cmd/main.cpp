@@ -1,14 +1,14 @@
 // talvero: turns the command line into a run of the script NAME.TVR; the exit status is the run's.
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <string>
 #include <string_view>
 
+#include "cmd/entry.h"
 #include "cmd/options.h"
 #include "diag/check_report.h"
 #include "driver/interpreter.h"
-#include "platform/arguments.h"
-#include "lsp/server.h"
+#include "platform/executable.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -20,10 +20,18 @@ static int show(std::string_view text) {
     return platform.finish(0);
 }
 
-// The end of a process that ran out of memory. The run's platform flushed its output as it
-// went, and the value being written was discarded on the way, so the earlier one stays.
-static int out_of_memory() {
-    std::fputs("talvero: out of memory\n", stderr);
+// The servers live in talvero-server beside this binary, so that a script run maps and
+// relocates none of their code: the process is handed to it with the command line as it is.
+static int hand_to_server(char** argv) {
+    std::string server = program_beside_executable("talvero-server");
+    if (!server.empty()) {
+        argv[0] = server.data();
+        const int status = process_hand_over(server.c_str(), argv);
+        if (status >= 0) return status;
+    }
+    std::fputs("talvero: cannot start the language server: talvero-server is not installed "
+               "beside talvero\n",
+               stderr);
     return 1;
 }
 
@@ -41,7 +49,7 @@ static int run_command_line(int argc, char** argv) {
         case Action::run:
             break;
     }
-    if (cl.options.lsp) return serve_language_server(cl.options.codepage);
+    if (cl.options.lsp) return hand_to_server(argv);
     int status = 0;
     bool deleted_files = false;
     if (cl.options.check) {
@@ -52,7 +60,9 @@ static int run_command_line(int argc, char** argv) {
         deleted_files = interpreter.deleted_files();
     }
     // After the run, so no screen clear wipes it away.
-    std::fputs(ignored_arguments_note(cl, deleted_files).c_str(), stderr);
+    if (const std::string note = ignored_arguments_note(cl, deleted_files); !note.empty()) {
+        std::fputs(note.c_str(), stderr);
+    }
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
@@ -60,21 +70,4 @@ static int run_command_line(int argc, char** argv) {
     return status;
 }
 
-int main(int argc, char** argv) {
-    switch (process_start_up()) {
-        case StartUp::ready:
-            break;
-        case StartUp::no_descriptors:
-            // Run on, and the first file opened would stand in for the keyboard or the screen.
-            std::fputs("talvero: a standard descriptor is closed and nothing can take its place\n",
-                       stderr);
-            return 2;
-        case StartUp::no_memory:
-            return out_of_memory();
-    }
-    try {
-        return run_command_line(argc, command_line_arguments(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return out_of_memory();
-    }
-}
+int main(int argc, char** argv) { return enter(argc, argv, run_command_line); }

@@ -17,3 +17,7 @@ std::string file_beside_executable(const std::string& relative) {
     if (::realpath(path.c_str(), resolved) == nullptr || !is_regular_file(resolved)) return {};
     return resolved;
 }
+
+std::string program_beside_executable(const std::string& name) {
+    return file_beside_executable(name);
+}

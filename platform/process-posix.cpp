@@ -126,6 +126,11 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
     return end;
 }
 
+int process_hand_over(const char* path, char* const* argv) {
+    ::execv(path, argv);
+    return -1;
+}
+
 // The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.
 static const char* signal_name(int signal, char (&buffer)[32]) {
     if (const char* abbreviation = sigabbrev_np(signal)) {

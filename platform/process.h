@@ -39,6 +39,12 @@ bool process_find(const char* path, std::string& program, bool* unknown = nullpt
 // that interpreter would not take as plain text; standard error says which character.
 ProcessEnd process_run(const char* path, const char* const* argv);
 
+// Hands the rest of the process to the program file at path with argv (its name first, ended
+// by a null pointer), the standard streams and the environment as they are: on POSIX the
+// process becomes that program; on Windows that program is started and waited for, and its
+// exit status returned. -1 when it could not be started.
+int process_hand_over(const char* path, char* const* argv);
+
 // An abnormal end told after the program's name, as the system's shells tell it:
 // "was killed by signal 9 (SIGKILL)", "ended abnormally (0xC0000005)".
 const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]);
