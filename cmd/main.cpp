@@ -23,6 +23,7 @@ static int show(std::string_view text) {
 // The servers live in talvero-server beside this binary, so that a script run maps and
 // relocates none of their code: the process is handed to it with the command line as it is.
 static int hand_to_server(char** argv) {
+    Platform platform;  // for the start on Windows, which flushes the (empty) output first
     std::string server = program_beside_executable("talvero-server");
     if (!server.empty()) {
         argv[0] = server.data();

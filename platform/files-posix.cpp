@@ -23,6 +23,7 @@
 #include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform-posix.h"
+#include "platform/trace_output.h"
 
 int file_open_read(const char* path) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
@@ -215,7 +216,10 @@ volatile sig_atomic_t temp_pending = 0;
 pid_t handling_process = 0;
 
 void remove_pending_temp_and_end(int sig) {
-    if (::getpid() == handling_process && temp_pending) ::unlink(pending_temp);
+    if (::getpid() == handling_process) {
+        if (temp_pending) ::unlink(pending_temp);
+        trace_output_flush();  // the trace up to here; only write(2) is called
+    }
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }

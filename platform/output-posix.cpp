@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/trace_output_sink.h"
 #include "platform/platform-posix.h"
 #include "platform/ready-posix.h"
 
@@ -38,6 +39,7 @@ bool output_interactive() { return standard_output().is_terminal(); }
 
 // Where bytes of the run's text leave: in the terminal's set when the script has a code page.
 void output_send(const char* data, size_t size) {
+    trace_output_before_output();
     std::string_view shown = codepage_to_terminal({data, size});
     standard_output().write_all(shown.data(), shown.size());
 }

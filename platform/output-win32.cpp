@@ -8,6 +8,7 @@
 #include "platform/codepage-win32.h"
 #include "platform/codepage.h"
 #include "platform/output.h"
+#include "platform/trace_output_sink.h"
 #include "platform/platform-win32.h"
 #include "platform/wide-win32.h"
 
@@ -56,6 +57,7 @@ bool output_interactive() { return standard_output().is_console(); }
 // Bytes of the run's text: the console is given their characters, a file or a pipe the
 // console's set.
 void output_send(const char* data, size_t size) {
+    trace_output_before_output();
     StandardOutput& out = standard_output();
     if (size == 0) return;
     if (out.is_console()) return out.write_wide(codepage_to_wide({data, size}));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/output_sink.h"
+#include "platform/trace_output.h"
 
 static void flush(OutputBuffer& out) {
     output_send(out.buffer, out.used);
@@ -57,6 +58,7 @@ void output_line(std::string_view text) {
 
 bool output_flush() {
     OutputBuffer& out = output_buffer();
+    trace_output_flush();  // a trace line comes before the text of its command
     flush(out);
     meet_early_error(out);
     return out.error == 0;
