@@ -9,21 +9,19 @@
 #include "diag/check_report.h"
 #include "driver/interpreter.h"
 #include "platform/executable.h"
-#include "platform/output.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
 // The help or the version text on standard output, ended as a run is on a failed write.
 static int show(std::string_view text) {
     Platform platform;
-    output_write(text);
+    platform.output().write(text);
     return platform.finish(0);
 }
 
 // The servers live in talvero-server beside this binary, so that a script run maps and
 // relocates none of their code: the process is handed to it with the command line as it is.
 static int hand_to_server(char** argv) {
-    Platform platform;  // for the start on Windows, which flushes the (empty) output first
     std::string server = program_beside_executable("talvero-server");
     if (!server.empty()) {
         argv[0] = server.data();
@@ -52,18 +50,19 @@ static int run_command_line(int argc, char** argv) {
     }
     if (cl.options.lsp) return hand_to_server(argv);
     int status = 0;
-    bool deleted_files = false;
+    bool variables_deleted = false;
+    bool returns_deleted = false;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
         status = interpreter.run(cl.options);
-        deleted_files = interpreter.deleted_files();
+        variables_deleted = interpreter.deleted_variables();
+        returns_deleted = interpreter.deleted_returns();
     }
     // After the run, so no screen clear wipes it away.
-    if (const std::string note = ignored_arguments_note(cl, deleted_files); !note.empty()) {
-        std::fputs(note.c_str(), stderr);
-    }
+    const std::string note = ignored_arguments_note(cl, variables_deleted, returns_deleted);
+    if (!note.empty()) std::fputs(note.c_str(), stderr);
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);

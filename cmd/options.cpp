@@ -1,16 +1,17 @@
-// Parsing the command line: options only before the script name, so every name still runs.
+// Parsing the command line by the option table: options only before the script name, so every
+// name still runs.
 #include "cmd/options.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <iterator>
 #include <string_view>
 
+#include "cmd/option_table.h"
 #include "cmd/suggestion.h"
 #include "core/script_lookup.h"
 #include "core/version.h"
 #include "diag/finding_codes.h"
+#include "platform/edition.h"
 #include "platform/executable.h"
 #include "platform/files.h"
 
@@ -25,7 +26,9 @@ const char version_text[] = "talvero " TALVERO_VERSION
 
 namespace {
 
-const char help_body[] =
+constexpr std::string_view keep = "/keep";
+
+const char help_head[] =
     "usage: talvero [OPTION]... NAME [/keep]\n"
     "Runs the script NAME.TVR line by line from its beginprogram line.\n"
     "\n"
@@ -33,52 +36,47 @@ const char help_body[] =
     "by its first 8 characters), or the name of a .TVR file as it stands.\n"
     "/keep keeps the .var and .ret files that the end of a run would delete.\n"
     "\n"
-    "Options (only before NAME):\n"
-    "  -h, --help           show this text and exit\n"
-    "  -V, --version        show the version and exit\n"
-    "      --no-clear       never clear the screen (start-up and newscreen)\n"
-    "      --check          report the script's mistakes as FILE:LINE: findings;\n"
-    "                       run nothing; every further NAME is checked too\n"
-    "      --ignore CODES   with --check: findings of these codes (TVR204,TVR113)\n"
-    "                       are silenced, and only counted\n"
-    "      --strict         with --check: warnings count as errors for the status\n"
-    "      --format json    with --check: one JSON document instead of lines\n"
-    "      --trace          show each command line run, as FILE:LINE: TEXT, on\n"
-    "                       standard error\n"
-    "      --lsp            serve the Language Server Protocol on standard input\n"
-    "                       and output, for an editor; runs nothing\n"
-    "      --codepage CP    the script's text is in DOS code page CP (437, 850,\n"
-    "                       ...): shown in the terminal's character set, typed\n"
-    "                       text stored in CP (default: TALVERO_CODEPAGE)\n"
-    "      --               end of options: the next argument is NAME\n"
+    "Options (only before NAME):\n";
+
+const char help_tail[] =
     "\n"
     "Exit status: 0 after endprogram or exitprogram, 1 after an error, 2 for a\n"
     "refused command line; --check: 0 clean, 1 with errors, 2 when a script\n"
     "cannot be read.\n";
 
-// Every option; only --codepage takes a value.
-constexpr std::string_view option_names[] = {
-    "-h", "--help", "-V", "--version", "--no-clear", "--check", "--trace", "--codepage", "--",
-};
+// The column where the help text of an option begins.
+constexpr size_t help_column = 23;
 
-const char needs_codepage[] = "talvero: option '--codepage' needs a code page (e.g. 437)\n";
-
-bool is_option_name(std::string_view arg) {
-    return std::find(std::begin(option_names), std::end(option_names), arg) !=
-           std::end(option_names);
+std::string option_lines() {
+    std::string lines;
+    for (const OptionRule& rule : option_rules()) {
+        std::string line = "  ";
+        line += rule.short_name.empty() ? "    " : std::string(rule.short_name) + ", ";
+        line += rule.name;
+        if (!rule.value.empty()) line += " " + std::string(rule.value);
+        line.resize(std::max(help_column, line.size() + 1), ' ');
+        for (char c : rule.help) line += c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, c);
+        lines += line + "\n";
+    }
+    return lines;
 }
 
-bool option_with_value(std::string_view arg, std::string_view name, std::string_view& value) {
-    if (arg.size() < name.size() + 1 || arg.substr(0, name.size()) != name) return false;
-    if (arg[name.size()] != '=') return false;
-    value = arg.substr(name.size() + 1);
-    return true;
+// The names a mistyped option is compared with: the long and short forms.
+std::vector<std::string_view> option_spellings() {
+    std::vector<std::string_view> names;
+    for (const OptionRule& rule : option_rules()) {
+        if (!rule.short_name.empty()) names.push_back(rule.short_name);
+        names.push_back(rule.name);
+    }
+    return names;
 }
 
 void refuse(CommandLine& cl, std::string message) {
     cl.action = Action::refused;
     cl.message = std::move(message);
 }
+
+std::string quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
 
 // The finding codes of --ignore, separated by commas, in any letter case.
 void take_codes(std::string_view list, CommandLine& cl) {
@@ -95,96 +93,150 @@ void take_codes(std::string_view list, CommandLine& cl) {
     }
 }
 
-// Takes one option at argv[i]; false when argv[i] is no option, so it is the script's name.
-bool take_option(int argc, const char* const* argv, int& i, CommandLine& cl) {
-    std::string_view arg = argv[i];
-    std::string_view value;
-    if (arg == "-h" || arg == "--help") {
-        cl.action = Action::help;
-    } else if (arg == "-V" || arg == "--version") {
-        cl.action = Action::version;
-    } else if (arg == "--no-clear") {
-        cl.options.no_clear = true;
-    } else if (arg == "--check") {
-        cl.options.check = true;
-    } else if (arg == "--trace") {
-        cl.options.trace = true;
-    } else if (arg == "--strict") {
-        cl.options.check_strict = true;
-    } else if (arg == "--lsp") {
-        cl.options.lsp = true;
-    } else if (arg == "--format" || option_with_value(arg, "--format", value)) {
-        if (arg == "--format" && i + 1 < argc) value = argv[++i];
-        if (value != "json" && value != "text") {
-            refuse(cl, "talvero: option '--format' takes json or text\n");
-        }
-        cl.options.check_json = value == "json";
-    } else if (arg == "--ignore" || option_with_value(arg, "--ignore", value)) {
-        if (arg == "--ignore" && i + 1 < argc) value = argv[++i];
-        take_codes(value, cl);
-    } else if (arg == "--codepage") {
-        if (i + 1 >= argc) {
-            refuse(cl, needs_codepage);
-        } else {
-            cl.options.codepage = argv[++i];
-        }
-    } else if (option_with_value(arg, "--codepage", value)) {
-        cl.options.codepage = std::string(value);
-        if (value.empty()) refuse(cl, needs_codepage);
-    } else {
-        return false;
+// An option's value: the next argument, or what follows its "=".
+struct Value {
+    std::string_view text;
+    bool given = false;
+    bool inline_given = false;  // after "="
+};
+
+void apply(const OptionRule& rule, const Value& value, CommandLine& cl) {
+    RunOptions& options = cl.options;
+    switch (rule.option) {
+        case Option::help:
+            cl.action = Action::help;
+            break;
+        case Option::version:
+            cl.action = Action::version;
+            break;
+        case Option::no_clear:
+            options.no_clear = true;
+            break;
+        case Option::check:
+            options.check = true;
+            break;
+        case Option::ignore:
+            take_codes(value.text, cl);
+            break;
+        case Option::strict:
+            options.check_strict = true;
+            break;
+        case Option::format:
+            if (value.text != "json" && value.text != "text") {
+                refuse(cl, "talvero: option '--format' takes json or text\n");
+            }
+            options.check_json = value.text == "json";
+            break;
+        case Option::trace:
+            options.trace = true;
+            break;
+        case Option::lsp:
+            options.lsp = true;
+            break;
+        case Option::codepage:
+            // An empty next argument is taken as it stands: no code page, whatever
+            // TALVERO_CODEPAGE says.
+            if (!value.given || (value.inline_given && value.text.empty())) {
+                refuse(cl, "talvero: option '--codepage' needs a code page (e.g. 437)\n");
+            }
+            options.codepage = std::string(value.text);
+            break;
+        case Option::end_of_options:
+            break;
     }
-    return true;
 }
 
-// An argument before NAME that begins with "-" and is no option is a slip, refused before
-// anything is shown; but a script of that name still runs, as it always has.
-bool refused_as_option(std::string_view arg, CommandLine& cl) {
-    if (arg.empty() || arg[0] != '-') return false;
-    if (is_regular_file(locate_script(std::string(arg)).path)) return false;
-    const bool long_form = arg.substr(0, 2) == "--";
-    const std::string_view name = long_form ? arg.substr(0, arg.find('=')) : arg;
-    if (long_form && name.size() < arg.size() && is_option_name(name)) {
-        refuse(cl, "talvero: option '" + std::string(name) + "' takes no value\n");
-        return true;
+// The option at argv[i] with its value, i moved past the value; nullptr when argv[i] is no
+// option. With after_name, "/keep" is never taken as a value: it keeps the files.
+const OptionRule* option_at(int argc, const char* const* argv, int& i, Value& value,
+                            bool after_name) {
+    const std::string_view arg = argv[i];
+    if (const OptionRule* rule = option_named(arg)) {
+        if (!rule->value.empty() && i + 1 < argc && !(after_name && argv[i + 1] == keep)) {
+            value = {argv[++i], true, false};
+        }
+        return rule;
     }
-    std::string message = "talvero: unknown option '" + std::string(arg) + "'\n";
-    const std::string_view guess = one_edit_away(name, option_names);
-    if (!guess.empty()) message += "Did you mean '" + std::string(guess) + "'?\n";
-    refuse(cl, message);
-    return true;
+    const OptionRule* rule = option_with_inline_value(arg, value.text);
+    if (rule != nullptr) {
+        value.given = value.inline_given = true;
+    }
+    return rule;
 }
 
-// "/keep" in another letter case, or with text around it: most likely meant as "/keep".
+// "/keep" in another letter case, with text around it, or typed as an option: most likely
+// meant as "/keep".
 bool looks_like_keep(std::string_view arg) {
     std::string lowered(arg);
     for (char& c : lowered) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return lowered.find("/keep") != std::string::npos;
+    const size_t word = lowered.find_first_not_of("-/");
+    return lowered.find(keep) != std::string::npos ||
+           (word != 0 && word != std::string::npos && lowered.substr(word) == keep.substr(1));
 }
 
-// What follows NAME at argv[name]: "/keep" right after it, under --check further scripts,
-// and arguments that the run leaves unused.
+// A mistyped option before NAME, or under --check after it: refused before anything is
+// shown, but a script of that name still runs, as it always has.
+bool refused_as_option(std::string_view arg, CommandLine& cl) {
+    if (arg.empty() || arg[0] != '-') return false;
+    if (is_regular_file(Folder{}, locate_script(Folder{}, std::string(arg)).path)) return false;
+    std::string_view value;
+    if (const OptionRule* rule = option_with_inline_value(arg, value); rule != nullptr) {
+        refuse(cl, "talvero: option " + quoted(rule->name) + " takes no value\n");
+        return true;
+    }
+    const std::string_view name = arg.substr(0, arg.substr(0, 2) == "--" ? arg.find('=') : arg.size());
+    std::string message = "talvero: unknown option " + quoted(arg) + "\n";
+    const std::vector<std::string_view> names = option_spellings();
+    const std::string_view guess = one_edit_away(name, names);
+    if (!guess.empty()) {
+        message += "Did you mean " + quoted(guess) + "?\n";
+    } else if (looks_like_keep(arg)) {
+        message += "Did you mean '/keep', after NAME?\n";
+    }
+    refuse(cl, message);
+    return true;
+}
+
+// What follows NAME at argv[name]: "/keep" anywhere, under --check further scripts, and
+// arguments that the run leaves unused. Under --check an option there is refused, since the
+// status is what a CI job reads and a silently unused --strict would pass a failing script.
 void take_after_name(int argc, const char* const* argv, int name, CommandLine& cl) {
-    for (int i = name + 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        if (i == name + 1 && arg == "/keep") {
+    for (int i = name + 1; i < argc && cl.action == Action::run; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == keep) {
             cl.options.keep_files = true;
             continue;
         }
         IgnoredArgument ignored{IgnoredArgument::Kind::other, std::string(arg)};
-        if (is_option_name(arg) || option_with_value(arg, "--codepage", value)) {
+        Value value;
+        if (option_at(argc, argv, i, value, true) != nullptr) {
             ignored.kind = IgnoredArgument::Kind::option;
-            if (arg == "--codepage" && i + 1 < argc) ignored.text += " " + std::string(argv[++i]);
+            if (value.given && !value.inline_given) ignored.text += " " + std::string(value.text);
+            if (cl.options.check) {
+                refuse(cl, "talvero: options go before NAME: " + quoted(ignored.text) +
+                               " refused\n");
+                return;
+            }
         } else if (cl.options.check) {
-            cl.options.further_scripts.emplace_back(arg);
+            if (!refused_as_option(arg, cl)) cl.options.further_scripts.emplace_back(arg);
             continue;
-        } else if (i == name + 1 && looks_like_keep(arg)) {
+        } else if (looks_like_keep(arg)) {
             ignored.kind = IgnoredArgument::Kind::keep_like;
         }
         cl.ignored.push_back(std::move(ignored));
+    }
+}
+
+// An option that means something only with --check is refused without it, not left unused.
+void refuse_without_check(const std::vector<const OptionRule*>& given, CommandLine& cl) {
+    if (cl.options.check) return;
+    for (const OptionRule* rule : given) {
+        if (rule->needs_check) {
+            refuse(cl, "talvero: option " + quoted(rule->name) + " needs --check\n");
+            return;
+        }
     }
 }
 
@@ -193,16 +245,24 @@ void take_after_name(int argc, const char* const* argv, int name, CommandLine& c
 CommandLine parse_command_line(int argc, const char* const* argv, const char* codepage_default) {
     CommandLine cl;
     if (codepage_default != nullptr) cl.options.codepage = codepage_default;
+    std::vector<const OptionRule*> given;
     int i = 1;
     for (; i < argc && cl.action == Action::run; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) {
+        Value value;
+        const OptionRule* rule = option_at(argc, argv, i, value, false);
+        if (rule == nullptr || (rule->value.empty() && value.inline_given)) {
+            if (refused_as_option(argv[i], cl)) return cl;
+            break;
+        }
+        if (rule->option == Option::end_of_options) {
             ++i;
             break;
         }
-        if (take_option(argc, argv, i, cl)) continue;
-        if (refused_as_option(argv[i], cl)) return cl;
-        break;
+        apply(*rule, value, cl);
+        given.push_back(rule);
     }
+    if (cl.action != Action::run) return cl;
+    refuse_without_check(given, cl);
     if (cl.action != Action::run) return cl;
     if (i < argc) {
         cl.name_given = true;
@@ -212,19 +272,23 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* co
     return cl;
 }
 
-std::string ignored_arguments_note(const CommandLine& cl, bool files_deleted) {
+std::string ignored_arguments_note(const CommandLine& cl, bool variables_deleted,
+                                   bool returns_deleted) {
+    const char* deleted = variables_deleted && returns_deleted ? ": the .var and .ret files were deleted\n"
+                          : variables_deleted                 ? ": the .var files were deleted\n"
+                          : returns_deleted                   ? ": the .ret files were deleted\n"
+                                                              : "\n";
     std::string note;
     for (const IgnoredArgument& arg : cl.ignored) {
         switch (arg.kind) {
             case IgnoredArgument::Kind::keep_like:
-                note += "talvero: '" + arg.text + "' is not /keep";
-                note += files_deleted ? ": the .var and .ret files were deleted\n" : "\n";
+                note += "talvero: " + quoted(arg.text) + " is not /keep" + deleted;
                 break;
             case IgnoredArgument::Kind::option:
-                note += "talvero: options go before NAME: '" + arg.text + "' ignored\n";
+                note += "talvero: options go before NAME: " + quoted(arg.text) + " ignored\n";
                 break;
             case IgnoredArgument::Kind::other:
-                note += "talvero: argument '" + arg.text + "' ignored\n";
+                note += "talvero: argument " + quoted(arg.text) + " ignored\n";
                 break;
         }
     }
@@ -232,10 +296,20 @@ std::string ignored_arguments_note(const CommandLine& cl, bool files_deleted) {
 }
 
 std::string help_text() {
+    const std::string body = help_head + option_lines() + help_tail;
     const std::string reference = file_beside_executable(TALVERO_DOCDIR_FROM_BINDIR "/language.md");
+    if (!edition_has_manual_page) {
+        // The ZIP's folder: talvero.exe beside README.md, the reference in docs.
+        const std::string readme = file_beside_executable("README.md");
+        if (reference.empty() || readme.empty()) {
+            return body + "More: README.md and docs\\language.md, in the ZIP with talvero.exe.\n";
+        }
+        return body + "More: the documents beside talvero.exe:\n  " + readme + "\n  " + reference +
+               "\n";
+    }
     if (reference.empty()) {
         // Not installed: run from the build directory of a source tree.
-        return help_body + std::string("More: man talvero, and docs/language.md of the sources.\n");
+        return body + "More: man talvero, and docs/language.md of the sources.\n";
     }
-    return help_body + std::string("More: man talvero, and the reference:\n  ") + reference + "\n";
+    return body + "More: man talvero, and the reference:\n  " + reference + "\n";
 }

@@ -16,7 +16,7 @@ enum class Action {
 // An argument after NAME that the run leaves unused; standard error tells of it after the run.
 struct IgnoredArgument {
     enum class Kind {
-        keep_like,  // the second argument, "/keep" in another case or with more text
+        keep_like,  // "/keep" in another case, with more text, or as an option: meant as /keep
         option,     // an option, which counts only before NAME
         other,
     };
@@ -34,9 +34,10 @@ struct CommandLine {
 
 CommandLine parse_command_line(int argc, const char* const* argv, const char* codepage_default);
 
-// What standard error says of the ignored arguments once the run is over; files_deleted
-// tells whether the end of the run deleted the .var and .ret files.
-std::string ignored_arguments_note(const CommandLine& cl, bool files_deleted);
+// What standard error says of the ignored arguments once the run is over, given whether the
+// end of the run deleted any .var and any .ret file.
+std::string ignored_arguments_note(const CommandLine& cl, bool variables_deleted,
+                                   bool returns_deleted);
 
 extern const char usage_line[];
 // The version, then the copyright and licence lines.

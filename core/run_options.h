@@ -18,6 +18,9 @@ struct RunOptions {
     bool check_json = false;
     bool lsp = false;      // serve the language server protocol on standard input and output
     std::string codepage;  // the script's code page; empty for bytes as they are
+    // The folder the script is looked up in, its value and return files are kept in and its
+    // programs run in; empty for the process's current directory.
+    std::string folder;
     // The most turns of the main loop, 0 for no bound; a run that reaches it stops there,
     // without the end-of-run step, with status 0. A fuzzer bounds endless loops so.
     int64_t turn_limit = 0;

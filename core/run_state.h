@@ -10,14 +10,17 @@
 #include "core/line_buffer.h"
 #include "core/run_options.h"
 #include "core/script_reader.h"
+#include "platform/folder.h"
+#include "platform/platform.h"
 
 // Where the driver goes when a handler is done.
 enum class Next {
     loop_head,  // read the next command line
     end_run,    // the normal end of the run
     abort,      // the run ends with the failure's message, status 1, no end-of-run step
-    // Standard output failed at the flush before a program, a keyboard read or a value
-    // write, none of which then happens: the run ends as after any failed write.
+    // The run's output failed at the flush before a program, a keyboard read or a value
+    // write, none of which then happens: the run ends as after any failed write (the driver
+    // sees Output::error() and ends the run without its end-of-run step or any message).
     output_failed,
 };
 
@@ -44,6 +47,11 @@ class RunWatcher {
 };
 
 struct RunState {
+    // The entry the run is (see Platform): its output and keyboard, and the folder its files
+    // and programs are taken in; set by the driver for each run, never a process's own.
+    Platform* platform = nullptr;
+    Output* out = nullptr;  // platform->output(), the path every shown line takes
+    Folder folder;
     RunOptions options;
     ScriptReader script{ReaderRole::script};
     LineBuffer cmd_line;  // the command line of the turn; handlers read their lines into it

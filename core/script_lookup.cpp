@@ -9,10 +9,10 @@ static bool ends_in_tvr(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".tvr") == 0;
 }
 
-ScriptFile locate_script(const std::string& typed) {
+ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
-    if (find_script_file(file.shown, file.path)) return file;
-    if (ends_in_tvr(typed) && is_regular_file(typed)) return ScriptFile{typed, typed};
+    if (find_script_file(folder, file.shown, file.path)) return file;
+    if (ends_in_tvr(typed) && is_regular_file(folder, typed)) return ScriptFile{typed, typed};
     file.path = file.shown;
     return file;
 }

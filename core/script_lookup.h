@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/folder.h"
+
 struct ScriptFile {
     std::string shown;  // the name for the "Interpreting " line
     std::string path;   // the file to open: as typed, its last part as found on disk
@@ -11,4 +13,5 @@ struct ScriptFile {
 // NAME.TVR by the DOS file-name rules; failing that, NAME itself when it is a regular file
 // whose name ends in .TVR in any letter case (a name given with its extension, as Tab
 // completion and a "#!" line give it). When neither exists, path is NAME.TVR, whose open fails.
-ScriptFile locate_script(const std::string& typed);
+// The name is taken in folder, and path is as the name was typed, in that folder.
+ScriptFile locate_script(const Folder& folder, const std::string& typed);

@@ -26,20 +26,26 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
       block_(new char[buffer_size + scan_pad]),
       lf_bits_(new uint64_t[(buffer_size + scan_pad) / 64 + 1]) {}
 
-void ScriptReader::open(const char* path, std::string_view shown_name) {
+void ScriptReader::open(const Folder& folder, const char* path, std::string_view shown_name) {
     close();
-    start(file_open_read(path), false, shown_name.empty() ? std::string_view(path) : shown_name);
+    start(ScriptBytes::file(file_open_read(folder, path)), true,
+          shown_name.empty() ? std::string_view(path) : shown_name);
 }
 
-void ScriptReader::open_shared(int handle) {
+void ScriptReader::open_text(std::string_view text, std::string_view shown_name) {
     close();
-    start(handle, true, {});
+    start(ScriptBytes::text(text), false, shown_name);
 }
 
-void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
-    handle_ = handle;
-    shared_ = shared;
-    failed_ = handle_ < 0;
+void ScriptReader::open_shared(ScriptBytes bytes) {
+    close();
+    start(bytes, false, {});
+}
+
+void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_name) {
+    bytes_ = bytes;
+    owned_ = owned;
+    failed_ = !bytes_.valid();
     read_error_ = false;
     shown_name_ = shown_name;
     line_start_ = 0;
@@ -48,9 +54,9 @@ void ScriptReader::start(int handle, bool shared, std::string_view shown_name) {
 }
 
 void ScriptReader::close() {
-    if (handle_ >= 0 && !shared_) file_close(handle_);
-    handle_ = -1;
-    shared_ = false;
+    if (owned_ && bytes_.handle() >= 0) file_close(bytes_.handle());
+    bytes_ = ScriptBytes();
+    owned_ = false;
 }
 
 void ScriptReader::empty_buffer(int64_t start) {
@@ -68,15 +74,15 @@ void ScriptReader::empty_buffer(int64_t start) {
 constexpr int64_t look_back = 4096;
 
 bool ScriptReader::refill() {
-    if (handle_ < 0 || end_in_hand_) return false;
+    if (!bytes_.valid() || end_in_hand_) return false;
     const int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
     int64_t from = next_start;
     if (moved_) {
         moved_ = false;
         from -= std::min(next_start % look_back, static_cast<int64_t>(capacity_ / 2));
     }
-    long n = shared_ ? file_read_at(handle_, block_.get(), capacity_, from)
-                     : file_read_from(handle_, block_.get(), capacity_, from);
+    long n = owned_ ? file_read_from(bytes_.handle(), block_.get(), capacity_, from)
+                    : bytes_.read_at(block_.get(), capacity_, from);
     empty_buffer(from);
     if (n < 0) {
         read_error_ = true;
@@ -245,7 +251,7 @@ void ScriptReader::drop_buffer() {
 }
 
 bool ScriptReader::identity(FileIdentity& id) const {
-    return handle_ >= 0 && file_identity(handle_, id);
+    return bytes_.handle() >= 0 && file_identity(bytes_.handle(), id);
 }
 
 bool ScriptReader::read_normalised(LineBuffer& buf, Norm norm) {

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "core/line_buffer.h"
+#include "core/script_bytes.h"
 #include "platform/file_identity.h"
+#include "platform/folder.h"
 
 // A normalisation applied in place to a line: trim or trim_lower.
 using Norm = char* (*)(char*);
@@ -30,14 +32,20 @@ class ScriptReader {
     ScriptReader& operator=(const ScriptReader&) = delete;
     ~ScriptReader() { close(); }
 
-    // shown_name is the name a read error reports; the path when it is empty.
-    void open(const char* path, std::string_view shown_name = {});
-    // Reads the file that another reader has open on handle, by positioned reads: it holds no
-    // descriptor of its own, reads the very file the owner reads (also once its name is given
-    // to another file), never moves the owner's position and never closes handle.
-    void open_shared(int handle);
-    // The descriptor of the open file, for a reader or a counter that reads beside this one.
-    int handle() const { return handle_; }
+    // shown_name is the name a read error reports; the path when it is empty. The path is
+    // taken in folder, or in the process's current directory.
+    void open(const Folder& folder, const char* path, std::string_view shown_name = {});
+    void open(const char* path, std::string_view shown_name = {}) {
+        open(Folder{}, path, shown_name);
+    }
+    // Reads text held in memory, which outlives the reader.
+    void open_text(std::string_view text, std::string_view shown_name);
+    // Reads the bytes that another reader reads, by positioned reads: it holds no descriptor
+    // of its own, reads the very file the owner reads (also once its name is given to another
+    // file), never moves the owner's position and never closes the owner's descriptor.
+    void open_shared(ScriptBytes bytes);
+    // What this reader reads, for a reader or a counter that reads beside it.
+    ScriptBytes bytes() const { return bytes_; }
     // One line by the line rule: CR dropped, LF ends the line, Ctrl-Z ends the text, at
     // most 254 characters a read. A failed read delivers an empty line.
     void read_line(LineBuffer& buf);
@@ -96,7 +104,7 @@ class ScriptReader {
 
   private:
     friend struct ScriptReaderProbe;  // the tests' view of the LF bitmap
-    void start(int handle, bool shared, std::string_view shown_name);
+    void start(ScriptBytes bytes, bool owned, std::string_view shown_name);
     // The operations above, within one call: the end of the data seen in it stays seen.
     void read_line_in_hand(LineBuffer& buf);
     bool next_line_in_hand(std::string_view& line, LineBuffer& spill);
@@ -176,8 +184,10 @@ class ScriptReader {
     bool scan_words(size_t from, size_t to, size_t& stop);
 
     ReaderRole role_;
-    int handle_ = -1;
-    bool shared_ = false;  // handle_ belongs to another reader: read by position, never closed
+    ScriptBytes bytes_;
+    // The descriptor is this reader's own: read in turn and closed with the reader. Any other
+    // bytes are read by position.
+    bool owned_ = false;
     uint64_t buffer_drops_ = 0;
     bool failed_ = true;
     bool read_error_ = false;

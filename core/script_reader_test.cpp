@@ -185,7 +185,7 @@ TEST(SharedReader, ReadsBesideItsOwnerWithoutMovingIt) {
     for (int i = 0; i < 20000; ++i) {
         if (i % 5000 == 0) {
             ScriptReader beside(ReaderRole::script);
-            beside.open_shared(owner.handle());
+            beside.open_shared(owner.bytes());
             beside.seek(owner.tell());
             beside.read_line(buf);
             EXPECT_EQ(buf.view(), "line " + std::to_string(i));

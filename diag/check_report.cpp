@@ -16,27 +16,29 @@ namespace {
 
 class TextReport : public FindingSink {
   public:
-    explicit TextReport(std::string shown) : shown_(std::move(shown)) {}
+    TextReport(Output& out, std::string shown) : out_(out), shown_(std::move(shown)) {}
     void take(const Finding& f) override {
         std::string at = shown_ + ":" + std::to_string(f.line);
-        output_line(at + (f.error ? ": error: " : ": warning: ") + f.message + " [" +
-                    std::string(f.code) + "]");
-        for (const std::string& note : f.notes) output_line(at + ": note: " + note);
+        out_.line(at + (f.error ? ": error: " : ": warning: ") + f.message + " [" +
+                  std::string(f.code) + "]");
+        for (const std::string& note : f.notes) out_.line(at + ": note: " + note);
     }
 
   private:
+    Output& out_;
     std::string shown_;
 };
 
 // Script text in a message is UTF-8 in the document: converted from the code page, if any.
+// The path names the file as the file system does, whatever the script's code page.
 class JsonReport : public FindingSink {
   public:
-    JsonReport(std::string shown, std::string code_page)
-        : shown_(std::move(shown)), code_page_(std::move(code_page)) {}
+    JsonReport(std::string path, std::string code_page)
+        : path_(std::move(path)), code_page_(std::move(code_page)) {}
     void take(const Finding& f) override {
         nlohmann::json notes = nlohmann::json::array();
         for (const std::string& note : f.notes) notes.push_back(utf8(note));
-        findings_.push_back({{"path", utf8(shown_)},
+        findings_.push_back({{"path", path_},
                              {"line", f.line},
                              {"severity", f.error ? "error" : "warning"},
                              {"code", std::string(f.code)},
@@ -49,7 +51,7 @@ class JsonReport : public FindingSink {
     std::string utf8(const std::string& text) const {
         return codepage_text_to_utf8(code_page_, text);
     }
-    std::string shown_;
+    std::string path_;
     std::string code_page_;
     nlohmann::json findings_ = nlohmann::json::array();
 };
@@ -59,21 +61,22 @@ int status_of(const CheckCounts& counts, bool strict) {
 }
 
 // One script: its findings to the report, its entry into the JSON document.
-bool check_one(const RunOptions& options, const CheckSettings& settings, const std::string& name,
-               CheckCounts& counts, nlohmann::json& files) {
-    ScriptFile file = locate_script(name);
+bool check_one(Output& out, const RunOptions& options, const CheckSettings& settings,
+               const std::string& name, CheckCounts& counts, nlohmann::json& files) {
+    ScriptFile file = locate_script(Folder{}, name);
     bool read = false;
     if (options.check_json) {
-        JsonReport report(file.path, options.codepage);
+        const std::string path = codepage_text_to_utf8("", file.path);
+        JsonReport report(path, options.codepage);
         read = check_file(file.path, settings, report, counts);
-        nlohmann::json entry = {{"path", codepage_text_to_utf8("", file.path)},
+        nlohmann::json entry = {{"path", path},
                                 {"readable", read},
                                 {"findings", report.take_findings()}};
         if (read)
             entry["summary"] = findings_summary(counts.errors, counts.warnings, counts.silenced);
         files.push_back(entry);
     } else {
-        TextReport report(file.path);
+        TextReport report(out, file.path);
         read = check_file(file.path, settings, report, counts);
     }
     if (!read) {
@@ -88,6 +91,11 @@ bool check_one(const RunOptions& options, const CheckSettings& settings, const s
 
 int check_script(const RunOptions& options) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
+    return check_script(platform, options);
+}
+
+int check_script(Platform& platform, const RunOptions& options) {
+    Output& out = platform.output();
     CheckSettings settings;
     settings.ignore = options.check_ignore;
     settings.hint_codepage = options.codepage.empty() && terminal_is_utf8();
@@ -98,7 +106,7 @@ int check_script(const RunOptions& options) {
     for (size_t i = 0; i <= options.further_scripts.size(); ++i) {
         const std::string& name = i == 0 ? options.script_arg : options.further_scripts[i - 1];
         CheckCounts counts;
-        if (!check_one(options, settings, name, counts, files)) {
+        if (!check_one(out, options, settings, name, counts, files)) {
             status = 2;
             continue;
         }
@@ -108,11 +116,11 @@ int check_script(const RunOptions& options) {
         all.silenced += counts.silenced;
     }
     if (options.check_json) {
-        output_line(nlohmann::json{{"files", files}}.dump(
-            2, ' ', false, nlohmann::json::error_handler_t::replace));
+        out.line(nlohmann::json{{"files", files}}.dump(2, ' ', false,
+                                                       nlohmann::json::error_handler_t::replace));
     } else if (any_read) {
         // One summary for all the scripts checked.
-        output_line(findings_summary(all.errors, all.warnings, all.silenced));
+        out.line(findings_summary(all.errors, all.warnings, all.silenced));
     }
     if (!any_read) return platform.finish(2);
     return platform.finish(std::max(status, status_of(all, options.check_strict)));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/commands.h"
 #include "core/script_lookup.h"
@@ -61,8 +62,8 @@ std::string finding_text(Enclosed message, std::string_view name) {
 
 class Checker {
   public:
-    Checker(const std::string& path, const CheckSettings& settings, FindingSink& sink)
-        : path_(path), findings_(sink), hint_codepage_(settings.hint_codepage) {
+    Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
+        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage), hints_(script) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.
@@ -86,23 +87,24 @@ class Checker {
     void start_program();
     bool settle(const WalkState& state, Finding& settled);
     void settle_early();
-    void warn(int64_t line, std::string message, std::vector<std::string> notes = {}) {
-        findings_.add(line, false, std::move(message), std::move(notes));
+    void warn(Code code, int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, code, std::move(message), std::move(notes));
     }
-    void error(int64_t line, std::string message, std::vector<std::string> notes = {}) {
-        findings_.add(line, true, std::move(message), std::move(notes));
+    void error(Code code, int64_t line, std::string message, std::vector<std::string> notes = {}) {
+        findings_.add(line, code, std::move(message), std::move(notes));
     }
 
     void take_silencing(const WalkRead& r);
     void check_off_frame();
     void watch_loops(const WalkRead& r);
     int64_t loop_back_over(const GotoLanding& landing, int64_t goto_key, bool& sure);
+    bool nothing_after(const GotoLanding& landing);
 
-    const std::string& path_;
+    const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
+    size_t utf8_owed_ = 0;  // of a UTF-8 sequence that the last piece of a long line began
     ScriptWalker walker_;
-    GotoResolver gotos_;
     std::unique_ptr<ScriptWalker> lookahead_;
     // The last search for an endif: from where, and the position after the endif found (-1
     // for none up to the end), so that the ifs before that endif need no search of their own.
@@ -116,11 +118,15 @@ class Checker {
     ScriptHints hints_;
     int64_t command_key_ = 0;  // the position after the command line being checked
     std::unique_ptr<ScriptWalker> straight_;
+    // For each landing's resume position: whether the script ends there with no command line.
+    std::unordered_map<int64_t, bool> ends_after_;
     std::string unchecked_;
 };
 
 bool Checker::run() {
-    if (!walker_.open(path_.c_str())) return false;
+    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
+        return false;
+    }
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
@@ -163,7 +169,7 @@ void Checker::check_off_frame() {
         at_ = &walker_;
         Finding settled;
         if (end.at_end && any && settle(end.state, settled)) {
-            findings_.add(settled.line, settled.error, settled.message);
+            findings_.add(settled.line, settled.kind, settled.message);
         }
     }
     findings_.put_aside(false);
@@ -171,18 +177,16 @@ void Checker::check_off_frame() {
 
 void Checker::start_program() {
     findings_.release();
-    if (!gotos_.open(walker_, walker_.program_start(), walker_.state())) {
-        unchecked_ = "cannot search it for the targets of its gotos";
-    }
     check_off_frame();
     findings_.put_aside(true);
     for (int64_t line : reach_.stray_doends()) {
-        warn(line,
+        warn(Code::stray_doend, line,
              "doend with no do before it: a run passes over it, unless a loop that a goto "
              "left is still open");
     }
     for (int64_t line : reach_.unpaired_dos()) {
-        warn(line, "no doend after this do: its body runs once, and the loop stays open");
+        warn(Code::do_without_doend, line,
+             "no doend after this do: its body runs once, and the loop stays open");
     }
     findings_.put_aside(false);
 }
@@ -191,26 +195,26 @@ void Checker::start_program() {
 bool Checker::settle(const WalkState& s, Finding& f) {
     std::string cut = cut_off_message(s);
     if (s.expect == Part::preamble) {
-        f = Finding{1, true, cut};
+        f = Finding{1, cut_off_code(s.expect), cut};
     } else if (!reached_) {
         return false;
     } else if (!cut.empty()) {
-        f = Finding{s.command_line, true, cut};
+        f = Finding{s.command_line, cut_off_code(s.expect), cut};
     } else if (s.expect != Part::command) {
         return false;
     } else if (!s.any_command) {
-        f = Finding{s.start_line, true, finding_text(message::no_endprogram)};
+        f = Finding{s.start_line, Code::no_endprogram, finding_text(message::no_endprogram)};
     } else if (s.command == Command::go_to || s.command == Command::end) {
         return false;
     } else if (s.command == Command::if_condition && !s.constant) {
         // Whether the condition holds decides only which message ends the run.
-        f = Finding{s.command_line, false,
+        f = Finding{s.command_line, Code::no_end_keyword,
                     "no " + std::string(keyword::endprogram) + " or " +
                         std::string(keyword::exitprogram) +
                         " after this command: a run that reads on to the end fails with " +
                         finding_text(message::no_endprogram)};
     } else {
-        f = Finding{s.command_line, true, finding_text(message::no_endprogram)};
+        f = Finding{s.command_line, Code::no_endprogram, finding_text(message::no_endprogram)};
     }
     return true;
 }
@@ -244,22 +248,40 @@ void Checker::watch_loops(const WalkRead& r) {
         return;
     }
     if (r.part != Part::goto_target || r.blank) return;
-    const GotoLanding landing = gotos_.resolve(r.lowered);
+    const GotoLanding landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found || landing.resume >= command_key_) return;
     bool sure = true;
     const int64_t do_line = loop_back_over(landing, command_key_, sure);
     if (do_line == 0) return;
     const std::string by = "the goto of line " + std::to_string(at_->state().command_line);
     if (sure) {
-        error(do_line, finding_text(message::too_many_loops),
+        error(Code::too_many_loops, do_line, finding_text(message::too_many_loops),
               {by + " jumps back over this do before any doend: each pass opens one more loop, "
                     "and the 21st open loop ends the run"});
     } else {
-        warn(do_line, by +
-                          " may jump back over this do before any doend: each such jump opens "
-                          "one more loop, and at the 21st the run ends with " +
-                          std::string(without_newline(message::too_many_loops)));
+        warn(Code::jumps_back_over_do, do_line,
+             by +
+                 " may jump back over this do before any doend: each such jump opens "
+                 "one more loop, and at the 21st the run ends with " +
+                 std::string(without_newline(message::too_many_loops)));
     }
+}
+
+// Whether reading resumes after the landing only to meet the end of the script. Asked once a
+// landing: the walk stops at the first command line.
+bool Checker::nothing_after(const GotoLanding& landing) {
+    auto known = ends_after_.find(landing.resume);
+    if (known != ends_after_.end()) return known->second;
+    if (!straight_) {
+        straight_ = std::make_unique<ScriptWalker>();
+        straight_->open_beside(walker_);
+    }
+    straight_->restart(landing.resume, reading_commands(landing.after));
+    WalkRead r;
+    bool command = false;
+    while (!command && straight_->next(r)) command = r.new_command;
+    ends_after_.emplace(landing.resume, !command);
+    return !command;
 }
 
 // The one do on the way from the landing to the goto (whose key is given), read as the run
@@ -334,7 +356,8 @@ void Checker::check_read(const WalkRead& r) {
             break;
         case Part::parameter_count:
             if (at_->state().too_many_parameters) {
-                error(at_->state().command_line, finding_text(message::too_many_parameters),
+                error(Code::too_many_parameters, at_->state().command_line,
+                      finding_text(message::too_many_parameters),
                       {"a # line takes at most " + std::to_string(parameter_limit) +
                        " parameters (the same message also ends a run whose script ends before "
                        "the parameters announced)"});
@@ -365,23 +388,26 @@ void Checker::check_preamble(const WalkRead& r) {
     std::string hidden;
     if (!(r.lowered == keyword::beginprogram) &&
         visible_text(r.lowered.view(), hidden) == keyword::beginprogram) {
-        warn(r.line, hidden + " keeps " + quoted(keyword::beginprogram) + " from matching");
+        warn(Code::hidden_byte, r.line,
+             hidden + " keeps " + quoted(keyword::beginprogram) + " from matching");
     }
 }
 
 void Checker::check_bytes(const WalkRead& r) {
     if (r.first_continuation && r.part != Part::preamble && reached_ && at_ == &walker_) {
-        warn(r.line,
+        warn(Code::long_line, r.line,
              "line of 254 characters or more: it is read in pieces of at most 254 "
              "characters, each taken as a line of its own");
     }
     unsigned char bad = 0;
-    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad)) {
+    if (!r.continues) utf8_owed_ = 0;
+    if (hint_codepage_ && !valid_utf8(r.text.view(), r.raw_length == line_limit, bad, utf8_owed_)) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", bad);
-        warn(r.line, std::string("bytes that are not UTF-8 (") + hex +
-                         " first): the script looks written in a DOS code page; run it with "
-                         "--codepage 437 (or 850)");
+        warn(Code::dos_code_page, r.line,
+             std::string("bytes that are not UTF-8 (") + hex +
+                 " first): the script looks written in a DOS code page; run it with "
+                 "--codepage 437 (or 850)");
         hint_codepage_ = false;
     }
 }
@@ -395,10 +421,10 @@ void Checker::check_command(const WalkRead& r) {
         case Command::if_condition:
             // Without an endif further on, the outer if has its own warning.
             if (r.enclosing_if != 0 && endif_after(at_->position())) {
-                warn(r.line, "if inside the body of the if of line " +
-                                 std::to_string(r.enclosing_if) +
-                                 ": when that condition fails, its skip ends at the first endif, "
-                                 "this one's");
+                warn(Code::if_in_skip, r.line,
+                     "if inside the body of the if of line " + std::to_string(r.enclosing_if) +
+                         ": when that condition fails, its skip ends at the first endif, "
+                         "this one's");
             }
             break;
         case Command::system:
@@ -414,8 +440,9 @@ void Checker::check_idle_line(const WalkRead& r) {
     std::string_view line = r.lowered.view();
     std::string_view keyword = keyword_with_text(line);
     if (!keyword.empty()) {
-        warn(r.line, quoted(line) + " does nothing: " + std::string(keyword) +
-                         " works only alone on its line, with what it takes on the lines after");
+        warn(Code::keyword_with_more, r.line,
+             quoted(line) + " does nothing: " + std::string(keyword) +
+                 " works only alone on its line, with what it takes on the lines after");
         return;
     }
     if (at_->state().command == Command::label) return;
@@ -424,12 +451,13 @@ void Checker::check_idle_line(const WalkRead& r) {
     LineBuffer seen;
     seen.assign(visible);
     if (!visible.empty() && command_of(seen.view()) != Command::none) {
-        warn(r.line, hidden + " keeps " + quoted(visible) + " from matching");
+        warn(Code::hidden_byte, r.line, hidden + " keeps " + quoted(visible) + " from matching");
         return;
     }
     keyword = near_keyword(line);
     if (!keyword.empty()) {
-        warn(r.line, quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
+        warn(Code::near_miss, r.line,
+             quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
     }
 }
 
@@ -439,13 +467,14 @@ void Checker::check_block_end(const WalkRead& r, std::string_view block) {
     std::string where = " the " + std::string(block) + " block of line " +
                         std::to_string(at_->state().command_line);
     if (r.lowered == end) {
-        warn(r.line, quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
-                         std::string(end) + " does");
+        warn(Code::capitalised_end, r.line,
+             quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
+                 std::string(end) + " does");
         return;
     }
     std::string hidden;
     if (visible_text(r.lowered.view(), hidden) == end) {
-        warn(r.line, hidden + " keeps " + quoted(end) + " from ending" + where);
+        warn(Code::hidden_byte, r.line, hidden + " keeps " + quoted(end) + " from ending" + where);
     }
 }
 
@@ -453,10 +482,11 @@ void Checker::check_operand(const WalkRead& r) {
     const LineBuffer& l = r.lowered;
     if (r.part == Part::comparison) {
         if (l == keyword::equals || comparison_type(l.view()) != ComparisonType::equals) return;
-        warn(r.line, "comparison " + quoted(l.view()) + " means " + std::string(keyword::equals) +
-                         ": the comparisons are " +
-                         listed({keyword::equals, keyword::does_not_equal, keyword::is_more_than,
-                                 keyword::is_less_than}));
+        warn(Code::comparison_means_equals, r.line,
+             "comparison " + quoted(l.view()) + " means " + std::string(keyword::equals) +
+                 ": the comparisons are " +
+                 listed({keyword::equals, keyword::does_not_equal, keyword::is_more_than,
+                         keyword::is_less_than}));
     } else if (!(l == keyword::variable || operand_kind(l.view()) != OperandKind::variable)) {
         std::vector<std::string> notes;
         for (std::string_view kind : {keyword::variable, keyword::return_file, keyword::value}) {
@@ -466,7 +496,7 @@ void Checker::check_operand(const WalkRead& r) {
                                 " on the next line");
             }
         }
-        warn(r.line,
+        warn(Code::kind_means_variable, r.line,
              "operand kind " + quoted(l.view()) + " means " + std::string(keyword::variable) +
                  ": the kinds are " +
                  listed({keyword::variable, keyword::return_file, keyword::value}),
@@ -476,45 +506,59 @@ void Checker::check_operand(const WalkRead& r) {
 
 void Checker::check_goto(const WalkRead& r) {
     const int64_t at = at_->state().command_line;
-    const GotoLanding& landing = gotos_.resolve(r.lowered);
+    const GotoLanding& landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found) {
         std::vector<std::string> notes;
         if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
-        error(at, finding_text(message::label_not_found, r.lowered.view()), notes);
+        error(Code::label_not_found, at, finding_text(message::label_not_found, r.lowered.view()),
+              notes);
+        return;
+    }
+    // A target on the last command line: reading resumes after it, at the end of the script.
+    if (nothing_after(landing)) {
+        error(Code::no_endprogram, at, finding_text(message::no_endprogram),
+              {"the goto lands on line " + std::to_string(landing.line) +
+               ", and no command line follows it"});
         return;
     }
     if (landing.part == Part::command && landing.after.expect != Part::command) {
-        warn(at, "goto target " + quoted(r.lowered.view()) + " is the command line " +
-                     std::to_string(landing.line) +
-                     " itself: reading resumes after it, and the lines it would take run as "
-                     "commands");
+        warn(Code::goto_into_block, at,
+             "goto target " + quoted(r.lowered.view()) + " is the command line " +
+                 std::to_string(landing.line) +
+                 " itself: reading resumes after it, and the lines it would take run as "
+                 "commands");
     }
     const std::string_view block = block_of(landing.part);
     if (!block.empty() && !landing.ends_block) {
-        warn(at, "goto target " + quoted(r.lowered.view()) + " is line " +
-                     std::to_string(landing.line) + ", inside the " + std::string(block) +
-                     " block of line " + std::to_string(landing.block_line) +
-                     ": the rest of the block runs as commands");
+        warn(Code::goto_into_block, at,
+             "goto target " + quoted(r.lowered.view()) + " is line " +
+                 std::to_string(landing.line) + ", inside the " + std::string(block) +
+                 " block of line " + std::to_string(landing.block_line) +
+                 ": the rest of the block runs as commands");
     }
     int64_t loop = at_->state().loops.innermost();
     if (loop != 0 && !landing.loops.holds(loop)) {
-        warn(at, "goto leaves the do loop of line " + std::to_string(loop) +
-                     ": the loop stays open, and the next doend run acts on it");
+        warn(Code::goto_leaves_loop, at,
+             "goto leaves the do loop of line " + std::to_string(loop) +
+                 ": the loop stays open, and the next doend run acts on it");
     }
 }
 
 void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
-    if (process_find(r.lowered.text, found, &unknown)) return;  // the look-up a run makes
+    // The look-up a run makes, in the script's folder.
+    if (process_find(Folder{}, script_.at(r.lowered.text).c_str(), found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
-    warn(r.line, "program file " + quoted(r.lowered.view()) +
-                     " not found in the current directory: the run fails unless it is there "
-                     "by then");
+    const std::string where =
+        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
+    warn(Code::program_not_found, r.line,
+         "program file " + quoted(r.lowered.view()) + " not found in " + where +
+             ": the run fails unless it is there by then");
 }
 
 // The skip of a failed condition ends at the first line that reads endif, a text line among them.
@@ -523,12 +567,13 @@ void Checker::check_skip(const WalkRead& r) {
         const std::string_view block = block_of(r.part);
         const std::string where =
             block.empty() ? "lines of a command" : std::string(block) + " block";
-        warn(r.line, quoted(keyword::endif) + " in a " + where +
-                         " ends the skip of the if of line " + std::to_string(r.ends_skip_of) +
-                         ": when that condition fails, the lines after it run as commands");
+        warn(Code::endif_in_block, r.line,
+             quoted(keyword::endif) + " in a " + where + " ends the skip of the if of line " +
+                 std::to_string(r.ends_skip_of) +
+                 ": when that condition fails, the lines after it run as commands");
     }
     if (r.opens_skip && !endif_after(at_->position())) {
-        warn(at_->state().command_line,
+        warn(Code::if_without_endif, at_->state().command_line,
              "no endif after this if: when its condition fails, the run ends with " +
                  finding_text(message::no_endif));
     }
@@ -539,7 +584,7 @@ bool Checker::endif_after(int64_t pos) {
         (endif_found_ < 0 || pos < endif_found_)) {
         return endif_found_ >= 0;
     }
-    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.handle());
+    if (endif_reader_.failed()) endif_reader_.open_shared(walker_.bytes());
     endif_reader_.seek(static_cast<ScriptPos>(pos));
     endif_search_from_ = pos;
     endif_found_ = -1;
@@ -557,7 +602,12 @@ bool Checker::endif_after(int64_t pos) {
 
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts) {
-    auto checker = std::make_unique<Checker>(path, settings, sink);
+    return check_source(ScriptSource::file(path), settings, sink, counts);
+}
+
+bool check_source(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink,
+                  CheckCounts& counts) {
+    auto checker = std::make_unique<Checker>(script, settings, sink);
     if (!checker->run()) {
         counts.unchecked = checker->unchecked();
         return false;

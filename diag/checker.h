@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script_source.h"
 #include "diag/findings.h"
 
 struct CheckSettings {
@@ -18,8 +19,13 @@ struct CheckCounts {
     std::string unchecked;  // why a script that opens has no verdict; empty otherwise
 };
 
-// Reads the script at path as a run would read it and hands each finding to sink, in line
-// order. Reads no value file, writes none, starts nothing. False when the script cannot be read,
-// or the check cannot have what it needs (counts.unchecked says why): then no finding counts.
+// Reads the script as a run would read it and hands each finding to sink, in line order; its
+// programs are looked up in its folder. Reads no value file, writes none, starts nothing.
+// False when the script cannot be read, or the check cannot have what it needs
+// (counts.unchecked says why): then no finding counts.
+bool check_source(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink,
+                  CheckCounts& counts);
+// The check of the file at path, its programs looked up in the current directory, where a run
+// started here looks them up.
 bool check_file(const std::string& path, const CheckSettings& settings, FindingSink& sink,
                 CheckCounts& counts);

@@ -1,90 +1,135 @@
-// Finding codes: the catalogue, matched on the fixed text of each message.
+// Finding codes: the catalogue of codes with their titles, and the code of each cut-off.
 #include "diag/finding_codes.h"
 
-#include "core/commands.h"
+#include <iterator>
 
 namespace {
 
-// Errors quote the run's own message, so its fixed text names the kind; warnings hold a
-// phrase of their own. The first kind whose marker the message holds is its kind: the
-// longer message of two that share words comes first.
+// clang-format off
 constexpr FindingKind kinds[] = {
-    {"TVR101", true, without_newline(message::no_beginprogram), "no beginprogram line"},
-    {"TVR102", true, without_newline(message::no_endprogram), "the end of the script is reached"},
-    {"TVR103", true, without_newline(message::no_enddisplay), "a display block cut off"},
-    {"TVR104", true, without_newline(message::no_endcommentary), "a comment block cut off"},
-    {"TVR105", true, without_newline(message::no_input_name), "userinput cut off"},
-    {"TVR106", true, without_newline(message::no_variable_name),
-     "a variable block cut off before its name"},
-    {"TVR107", true, without_newline(message::no_variable_data),
-     "a variable block cut off before its value"},
-    {"TVR108", true, without_newline(message::no_endvariable), "a variable block cut off"},
-    {"TVR109", true, without_newline(message::no_operand_kind), "an if cut off before a kind"},
-    {"TVR110", true, without_newline(message::no_operand_name), "an if cut off before an operand"},
-    {"TVR111", true, without_newline(message::no_comparison),
-     "an if cut off before its comparison"},
-    {"TVR112", true, without_newline(message::no_endif), "a skip with no endif"},
-    {"TVR113", true, without_newline(message::no_goto_label), "goto cut off"},
-    {"TVR114", true, message::label_not_found.before, "a goto target not found"},
-    {"TVR115", true, without_newline(message::no_do_times), "do cut off"},
-    {"TVR116", true, without_newline(message::too_many_loops), "more than 20 loops open"},
-    {"TVR117", true, without_newline(message::no_pager_name), "a pager cut off"},
-    {"TVR118", true, without_newline(message::no_parameter_count), "a # line cut off"},
-    {"TVR119", true, without_newline(message::too_many_parameters), "too many parameters"},
-    {"TVR120", true, message::no_parameter_variable.before, "a # line cut off after a selector"},
-    {"TVR120", true, message::no_parameter_return.before, "a # line cut off after a selector"},
-    {"TVR120", true, message::no_program.before, "a # line cut off after a selector"},
-    {"TVR199", true, "", "another error"},
-    {"TVR201", false, "\" does not end the ", "a capitalised end line"},
-    {"TVR202", false, "means equals", "a comparison that is none of the four"},
-    {"TVR203", false, "means variable", "an operand kind that is none of the three"},
-    {"TVR204", false, "inside the body of the if of line", "an if inside another's skip"},
-    {"TVR205", false, "no endif after this if", "an if with no endif"},
-    {"TVR206", false, "ends the skip of the if of line", "an endif inside a block"},
-    {"TVR207", false, "does nothing: did you mean", "a near miss of a keyword"},
-    {"TVR208", false, "works only alone on its line", "a keyword with more on its line"},
-    {"TVR209", false, "goto target", "a goto into a block"},
-    {"TVR210", false, "goto leaves the do loop", "a goto out of a loop"},
-    {"TVR211", false, "line of 254 characters or more", "a long line"},
-    {"TVR212", false, "no endprogram or exitprogram after this command", "no end keyword"},
-    {"TVR213", false, " from matching", "a hidden byte"},
-    {"TVR213", false, " from ending", "a hidden byte"},
-    {"TVR217", false, "has no run bit", "a program without its run bit"},
-    {"TVR214", false, "program file", "a program not found"},
-    {"TVR215", false, "bytes that are not UTF-8", "a DOS code page"},
-    {"TVR216", false, "\" is compared as \"", "a literal with capitals"},
-    {"TVR218", false, "not a command: the count line asks for", "a command taken as a parameter"},
-    {"TVR219", false, "do count \"", "a do count that is not what it shows"},
-    {"TVR220", false, "right after the name is the variable's first value", "endvariable first"},
-    {"TVR221", false, "every goto to it reaches line", "a duplicate label"},
-    {"TVR222", false, "only the first 8 characters of a name count", "two names, one file"},
-    {"TVR223", false, "counts as 0 in a numeric comparison", "a numeric literal without digits"},
-    {"TVR224", false, "no doend after this do", "a do with no doend"},
-    {"TVR225", false, "doend with no do before it", "a stray doend"},
-    {"TVR226", false, "the name goes on the line after", "an operand on one line"},
-    {"TVR227", false, "is the name: the run looks up the file", "a blank selector name"},
-    {"TVR228", false, "opens one more loop", "jumps back over a do"},
-    {"TVR229", false, "is not beginprogram", "beginprogram in two words"},
-    {"TVR299", false, "", "another warning"},
+    {"TVR101", Code::no_beginprogram, "no beginprogram line"},
+    {"TVR102", Code::no_endprogram, "the end of the script is reached"},
+    {"TVR103", Code::no_enddisplay, "a display block cut off"},
+    {"TVR104", Code::no_endcommentary, "a comment block cut off"},
+    {"TVR105", Code::no_input_name, "userinput cut off"},
+    {"TVR106", Code::no_variable_name, "a variable block cut off before its name"},
+    {"TVR107", Code::no_variable_data, "a variable block cut off before its value"},
+    {"TVR108", Code::no_endvariable, "a variable block cut off"},
+    {"TVR109", Code::no_operand_kind, "an if cut off before a kind"},
+    {"TVR110", Code::no_operand_name, "an if cut off before an operand"},
+    {"TVR111", Code::no_comparison, "an if cut off before its comparison"},
+    {"TVR112", Code::no_endif, "a skip with no endif"},
+    {"TVR113", Code::no_goto_label, "goto cut off"},
+    {"TVR114", Code::label_not_found, "a goto target not found"},
+    {"TVR115", Code::no_do_times, "do cut off"},
+    {"TVR116", Code::too_many_loops, "more than 20 loops open"},
+    {"TVR117", Code::no_pager_name, "a pager cut off"},
+    {"TVR118", Code::no_parameter_count, "a # line cut off"},
+    {"TVR119", Code::too_many_parameters, "too many parameters"},
+    {"TVR120", Code::no_selector_name, "a # line cut off after a selector"},
+    {"TVR199", Code::other_error, "another error"},
+    {"TVR201", Code::capitalised_end, "a capitalised end line"},
+    {"TVR202", Code::comparison_means_equals, "a comparison that is none of the four"},
+    {"TVR203", Code::kind_means_variable, "an operand kind that is none of the three"},
+    {"TVR204", Code::if_in_skip, "an if inside another's skip"},
+    {"TVR205", Code::if_without_endif, "an if with no endif"},
+    {"TVR206", Code::endif_in_block, "an endif inside a block"},
+    {"TVR207", Code::near_miss, "a near miss of a keyword"},
+    {"TVR208", Code::keyword_with_more, "a keyword with more on its line"},
+    {"TVR209", Code::goto_into_block, "a goto into a block"},
+    {"TVR210", Code::goto_leaves_loop, "a goto out of a loop"},
+    {"TVR211", Code::long_line, "a long line"},
+    {"TVR212", Code::no_end_keyword, "no end keyword"},
+    {"TVR213", Code::hidden_byte, "a hidden byte"},
+    {"TVR214", Code::program_not_found, "a program not found"},
+    {"TVR215", Code::dos_code_page, "a DOS code page"},
+    {"TVR216", Code::capitalised_literal, "a literal with capitals"},
+    {"TVR217", Code::no_run_bit, "a program without its run bit"},
+    {"TVR218", Code::command_as_parameter, "a command taken as a parameter"},
+    {"TVR219", Code::do_count_shown, "a do count that is not what it shows"},
+    {"TVR220", Code::endvariable_first, "endvariable first"},
+    {"TVR221", Code::duplicate_label, "a duplicate label"},
+    {"TVR222", Code::names_one_file, "two names, one file"},
+    {"TVR223", Code::literal_without_digits, "a numeric literal without digits"},
+    {"TVR224", Code::do_without_doend, "a do with no doend"},
+    {"TVR225", Code::stray_doend, "a stray doend"},
+    {"TVR226", Code::operand_on_one_line, "an operand on one line"},
+    {"TVR227", Code::blank_selector_name, "a blank selector name"},
+    {"TVR228", Code::jumps_back_over_do, "jumps back over a do"},
+    {"TVR229", Code::beginprogram_in_two_words, "beginprogram in two words"},
+    {"TVR299", Code::other_warning, "another warning"},
 };
+// clang-format on
+
+constexpr bool kinds_in_code_order() {
+    for (size_t i = 1; i < std::size(kinds); ++i) {
+        if (kinds[i - 1].code >= kinds[i].code) return false;
+    }
+    return true;
+}
+static_assert(kinds_in_code_order());
 
 }  // namespace
 
-std::string_view finding_code(bool error, std::string_view message) {
+std::string_view code_id(Code code) {
     for (const FindingKind& k : kinds) {
-        if (k.error == error && message.find(k.marker) != std::string_view::npos) return k.code;
+        if (k.code == code) return k.id;
     }
-    return error ? "TVR199" : "TVR299";
+    return is_error_code(code) ? "TVR199" : "TVR299";
 }
 
-bool is_finding_code(std::string_view code) {
+Code cut_off_code(Part part) {
+    switch (part) {
+        case Part::preamble:
+            return Code::no_beginprogram;
+        case Part::command:
+            return Code::no_endprogram;
+        case Part::display_text:
+            return Code::no_enddisplay;
+        case Part::comment_text:
+            return Code::no_endcommentary;
+        case Part::goto_target:
+            return Code::no_goto_label;
+        case Part::do_count:
+            return Code::no_do_times;
+        case Part::first_kind:
+        case Part::second_kind:
+            return Code::no_operand_kind;
+        case Part::first_name:
+        case Part::second_name:
+            return Code::no_operand_name;
+        case Part::comparison:
+            return Code::no_comparison;
+        case Part::variable_name:
+            return Code::no_variable_name;
+        case Part::variable_first:
+            return Code::no_variable_data;
+        case Part::variable_value:
+            return Code::no_endvariable;
+        case Part::input_name:
+            return Code::no_input_name;
+        case Part::pager_name:
+            return Code::no_pager_name;
+        case Part::parameter_count:
+            return Code::no_parameter_count;
+        case Part::parameter:
+            return Code::too_many_parameters;
+        case Part::selector_name:
+            return Code::no_selector_name;
+        case Part::skipped:
+            return Code::no_endif;
+    }
+    return Code::other_error;
+}
+
+bool is_finding_code(std::string_view id) {
     for (const FindingKind& k : kinds) {
-        if (k.code == code) return true;
+        if (k.id == id) return true;
     }
     return false;
 }
 
 const FindingKind* finding_kinds(int& count) {
-    count = static_cast<int>(sizeof kinds / sizeof kinds[0]);
+    count = static_cast<int>(std::size(kinds));
     return kinds;
 }

@@ -7,7 +7,6 @@
 
 void Findings::put(Finding& f) {
     put_aside_before(f.line);
-    if (f.code.empty()) f.code = finding_code(f.error, f.message);
     if (silenced(f)) {
         ++silenced_;
         return;
@@ -27,8 +26,8 @@ bool Findings::silenced(const Finding& f) const {
     return false;
 }
 
-void Findings::add(int64_t line, bool error, std::string message, std::vector<std::string> notes) {
-    Finding f(line, error, std::move(message), std::move(notes));
+void Findings::add(int64_t line, Code code, std::string message, std::vector<std::string> notes) {
+    Finding f(line, code, std::move(message), std::move(notes));
     if (aside_mode_) {
         auto after = std::upper_bound(aside_.begin(), aside_.end(), f.line,
                                       [](int64_t l, const Finding& h) { return l < h.line; });

@@ -7,16 +7,25 @@
 #include <utility>
 #include <vector>
 
+#include "diag/finding_codes.h"
+
 struct Finding {
     Finding() = default;
-    Finding(int64_t at, bool is_error, std::string text, std::vector<std::string> advice = {})
-        : line(at), error(is_error), message(std::move(text)), notes(std::move(advice)) {}
+    Finding(int64_t at, Code of_kind, std::string text, std::vector<std::string> advice = {})
+        : line(at),
+          error(is_error_code(of_kind)),
+          message(std::move(text)),
+          notes(std::move(advice)),
+          kind(of_kind),
+          code(code_id(of_kind)) {}
 
     int64_t line = 0;
     bool error = false;
     std::string message;
     std::vector<std::string> notes;  // lines of advice shown after the finding
-    std::string_view code;           // "TVR113": errors TVR1xx, warnings TVR2xx
+    Code kind = Code::other_warning;
+    std::string_view code =
+        code_id(Code::other_warning);  // "TVR113": errors TVR1xx, warnings TVR2xx
 };
 
 // Where settled findings go: the text report, the JSON document, the language server.
@@ -37,7 +46,7 @@ class Findings {
   public:
     explicit Findings(FindingSink& sink) : sink_(sink) {}
 
-    void add(int64_t line, bool error, std::string message, std::vector<std::string> notes = {});
+    void add(int64_t line, Code code, std::string message, std::vector<std::string> notes = {});
     // Holds what follows; releases what was held before.
     void hold();
     // Lets the held findings go, with the finding that settles the command, if any, in its

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "diag/script_walker.h"
 
@@ -18,14 +20,21 @@ struct GotoLanding {
     std::string near;        // not found: a label line the target may have meant
 };
 
-// Searches from the program start for the first line equal to the target, passing over
-// the line after every "goto" line, exactly as a run does; meanwhile it walks the script, so
-// it knows what the line found is a part of. The last few targets are remembered.
+// A run searches from the program start for the first line equal to the target, passing over
+// the line after every "goto" line. The resolver finds every target of the script at open, in
+// a fixed number of passes whatever the number of gotos: one reads the targets (the lines
+// after "goto" lines), one walks the script once and takes, for each target, the first line
+// that search would stop at, with what the walk knows there; a third, only when some target is
+// missing, finds the label lines near the missing ones. A target that no "goto" line names
+// (a line that a reading off the text's frame takes as a goto's target) is searched for alone.
 class GotoResolver {
   public:
-    // Searches the file that script has open, through its descriptor.
+    // Indexes the bytes that script walks.
     bool open(const ScriptWalker& script, int64_t program_start, const WalkState& start);
     const GotoLanding& resolve(const LineBuffer& target);
+    // The search alone, from the program start to the target, as a run makes it: the plain
+    // twin of the index, and what a target outside it gets.
+    GotoLanding search(const LineBuffer& target);
 
   private:
     struct Remembered {
@@ -33,11 +42,16 @@ class GotoResolver {
         GotoLanding landing;
     };
     static constexpr int remembered_capacity = 32;
-    GotoLanding search(const LineBuffer& target);
+    void read_targets();
+    void find_targets();
+    void find_near_labels();
+    void take_landing(GotoLanding& landing, const WalkRead& read);
 
     ScriptWalker walker_;
     int64_t program_start_ = 0;
     WalkState start_;
+    std::unordered_map<std::string, size_t> indexed_;  // target to its place in landings_
+    std::vector<GotoLanding> landings_;
     Remembered remembered_[remembered_capacity];
     int remembered_count_ = 0;
     int next_slot_ = 0;

@@ -10,17 +10,17 @@
 
 bool LineCounter::open(const char* path) {
     close();
-    start(file_open_read(path), true);
-    return handle_ >= 0;
+    start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
+    return bytes_.valid();
 }
 
-void LineCounter::open_shared(int handle) {
+void LineCounter::open_shared(ScriptBytes bytes) {
     close();
-    start(handle, false);
+    start(bytes, false);
 }
 
-void LineCounter::start(int handle, bool owned) {
-    handle_ = handle;
+void LineCounter::start(ScriptBytes bytes, bool owned) {
+    bytes_ = bytes;
     owned_ = owned;
     pos_ = lfs_ = 0;
     before_ = '\n';
@@ -30,15 +30,16 @@ void LineCounter::start(int handle, bool owned) {
 }
 
 void LineCounter::close() {
-    if (handle_ >= 0 && owned_) file_close(handle_);
-    handle_ = -1;
+    if (owned_ && bytes_.handle() >= 0) file_close(bytes_.handle());
+    bytes_ = ScriptBytes();
+    owned_ = false;
 }
 
 // Makes the buffer hold the byte at pos; false at the end of the file or on an error.
 bool LineCounter::load(int64_t pos) {
     if (pos >= buffer_start_ && pos < buffer_start_ + buffer_len_) return true;
-    if (handle_ < 0) return false;
-    long n = file_read_at(handle_, buffer_, buffer_size, pos);
+    if (!bytes_.valid()) return false;
+    long n = bytes_.read_at(buffer_, buffer_size, pos);
     buffer_start_ = pos;
     buffer_len_ = n > 0 ? n : 0;
     return buffer_len_ > 0;
@@ -106,7 +107,7 @@ int64_t LineCounter::last_line() {
         if (!load(pos_)) break;
         const char* p = buffer_ + (pos_ - buffer_start_);
         int64_t n = buffer_start_ + buffer_len_ - pos_;
-        const char* stop = static_cast<const char*>(std::memchr(p, ctrl_z, n));
+        const char* stop = static_cast<const char*>(std::memchr(p, ctrl_z, static_cast<size_t>(n)));
         if (stop != nullptr) n = stop - p;
         if (n > 0) move_to(pos_ + n);
         if (stop != nullptr) break;

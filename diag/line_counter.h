@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/script_bytes.h"
+
 // Reads the file by positioned reads, through a descriptor of its own or one it shares with
 // the reader whose positions it turns into lines, which is never moved either way. Memory is fixed:
 // a table of checkpoints whose spacing doubles when it is full, so a jump back costs at most one
@@ -15,8 +17,9 @@ class LineCounter {
     ~LineCounter() { close(); }
 
     bool open(const char* path);
-    // Counts in the file open on handle, which it never closes; forgets all it had counted.
-    void open_shared(int handle);
+    // Counts in the bytes a reader reads, whose descriptor it never closes; forgets all it
+    // had counted.
+    void open_shared(ScriptBytes bytes);
     void close();
     // The 1-based line on which a read that stopped at pos began: the line of the byte
     // before pos. A read always consumes a byte, so pos is greater than 0.
@@ -33,12 +36,12 @@ class LineCounter {
     };
     static constexpr int checkpoint_capacity = 4096;
 
-    void start(int handle, bool owned);
+    void start(ScriptBytes bytes, bool owned);
     void move_to(int64_t pos);
     bool load(int64_t pos);
     void note_checkpoint();
 
-    int handle_ = -1;
+    ScriptBytes bytes_;
     bool owned_ = false;
     int64_t pos_ = 0;     // the counting cursor
     int64_t lfs_ = 0;     // LF bytes before pos_

@@ -101,8 +101,15 @@ std::string visible_text(std::string_view lowered, std::string& first_hidden) {
     return std::string(buf.view());
 }
 
-bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad) {
+bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad, size_t& owed) {
     size_t i = 0;
+    // The rest of a sequence that the piece before began.
+    for (; owed > 0 && i < text.size(); --owed, ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            owed = 0;
+            break;
+        }
+    }
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t n = c < 0x80                 ? 0
@@ -115,7 +122,11 @@ bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad) {
             return false;
         }
         for (size_t k = 1; k <= n; ++k) {
-            if (i + k >= text.size()) return cut_at_end ? true : (bad = c, false);
+            if (i + k >= text.size()) {
+                if (!cut_at_end) return bad = c, false;
+                owed = n + 1 - k;
+                return true;
+            }
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
                 bad = c;
                 return false;

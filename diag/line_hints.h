@@ -16,6 +16,8 @@ std::string_view keyword_with_text(std::string_view lowered);
 // and no-break spaces in UTF-8), trimmed and lowered again; first_hidden tells the first
 // such sequence ("a byte-order mark", "byte 0x0C"). Empty when nothing was hidden.
 std::string visible_text(std::string_view lowered, std::string& first_hidden);
-// True when every byte above 0x7F belongs to a well-formed UTF-8 sequence; a sequence cut
-// by the end of a piece of a long line counts as well-formed. bad is the first bad byte.
-bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad);
+// True when every byte above 0x7F belongs to a well-formed UTF-8 sequence, the pieces of a
+// long line judged as one line: owed is the number of bytes of a sequence that the piece
+// before left open (0 for a line's first piece), and is set to what this piece leaves open
+// when cut_at_end. bad is the first bad byte.
+bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad, size_t& owed);

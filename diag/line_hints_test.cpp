@@ -82,9 +82,19 @@ TEST(LineHints, Utf8Form) {
     };
     for (const Row& row : rows) {
         unsigned char bad = 0;
-        EXPECT_EQ(valid_utf8(row.text, row.cut_at_end, bad), row.valid) << row.text;
+        size_t owed = 0;
+        EXPECT_EQ(valid_utf8(row.text, row.cut_at_end, bad, owed), row.valid) << row.text;
         EXPECT_EQ(bad, row.bad) << row.text;
     }
+    // A sequence cut between two pieces of one line is judged whole.
+    unsigned char bad = 0;
+    size_t owed = 0;
+    EXPECT_TRUE(valid_utf8("ab\xe2\x95", true, bad, owed));
+    EXPECT_EQ(owed, 1u);
+    EXPECT_TRUE(valid_utf8("\x94" "cd", false, bad, owed));
+    owed = 0;
+    EXPECT_FALSE(valid_utf8("\x94" "cd", false, bad, owed));
+    EXPECT_EQ(bad, 0x94);
 }
 
 }  // namespace

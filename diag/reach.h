@@ -28,6 +28,8 @@ class Reach {
     // Reads the file that script has open, through its descriptor; false when it cannot.
     bool run(const ScriptWalker& script);
     bool reached(int64_t key) const;
+    // Where the gotos land, found once for both the reach and the checker's findings.
+    GotoResolver& gotos() { return gotos_; }
     // The do lines a run reads that no doend follows in the text, and the doend lines a run
     // reads with no do before them, in line order.
     std::vector<int64_t> unpaired_dos() const { return reached_lines(open_dos_); }

@@ -2,6 +2,7 @@
 #include "diag/script_hints.h"
 
 #include "core/commands.h"
+#include "core/language_rules.h"
 #include "core/text.h"
 #include "diag/line_hints.h"
 #include "diag/value_hints.h"
@@ -65,7 +66,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         case Part::preamble:
             if (split_keyword(r.lowered.view()) == keyword::beginprogram) {
                 findings.add(
-                    r.line, false,
+                    r.line, Code::beginprogram_in_two_words,
                     quoted(r.lowered.view()) + " is not beginprogram: the keyword is one word");
             }
             break;
@@ -73,7 +74,7 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         case Part::comment_text:
         case Part::variable_value:
             if (!r.ends_block && split_keyword(r.lowered.view()) == block_end(r.part)) {
-                findings.add(r.line, false,
+                findings.add(r.line, Code::capitalised_end,
                              quoted(r.text.view()) + " does not end the " +
                                  std::string(block_name(r.part)) + " block of line " +
                                  std::to_string(s.command_line) + ": " +
@@ -82,12 +83,12 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             break;
         case Part::do_count:
             if (std::string hint = do_count_hint(r.lowered.view()); !hint.empty()) {
-                findings.add(r.line, false, hint);
+                findings.add(r.line, Code::do_count_shown, hint);
             }
             break;
         case Part::variable_first:
             if (r.text == keyword::endvariable) {
-                findings.add(r.line, false,
+                findings.add(r.line, Code::endvariable_first,
                              "endvariable right after the name is the variable's first value: "
                              "the block runs on to the next endvariable");
             }
@@ -123,7 +124,7 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (s.command == Command::label) {
         auto [first, added] = labels_.emplace(command_, r.line);
         if (!added && reached) {
-            findings.add(r.line, false,
+            findings.add(r.line, Code::duplicate_label,
                          "label " + quoted(command_) + " is also line " +
                              std::to_string(first->second) + ": every goto to it reaches line " +
                              std::to_string(first->second));
@@ -132,8 +133,9 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
-        if (find_case_path(command_, found) && !file_runnable(found)) {
-            findings.add(r.line, false,
+        if (find_case_path(Folder{}, script_.at(command_), found) &&
+            !file_runnable(Folder{}, found)) {
+            findings.add(r.line, Code::no_run_bit,
                          "program file " + quoted(command_) +
                              " has no run bit: the run cannot start it (chmod +x " + found + ")");
         }
@@ -141,7 +143,7 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
         std::string_view keyword = split_keyword(command_);
         if (!keyword.empty() && near_keyword(command_).empty() &&
             keyword_with_text(command_).empty()) {
-            findings.add(r.line, false,
+            findings.add(r.line, Code::near_miss,
                          quoted(command_) + " does nothing: did you mean " + std::string(keyword) +
                              "? The keyword is one word");
         }
@@ -175,19 +177,18 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     operand.line = r.line;
     if (r.part != Part::second_name) return;
     const ComparisonType type = comparison_type(comparison_);
-    const bool numeric =
-        type == ComparisonType::is_more_than || type == ComparisonType::is_less_than;
+    const bool numeric = is_numeric(type);
     for (const Operand* o : {&first_, &second_}) {
         if (!o->literal) continue;
         LineBuffer lowered;
         lowered.assign_lowered(o->text);
         if (numeric && !starts_with_number(lowered.view())) {
-            findings.add(o->line, false,
+            findings.add(o->line, Code::literal_without_digits,
                          "value " + quoted(lowered.view()) +
                              " counts as 0 in a numeric comparison: " + comparison_ +
                              " compares the numbers at the start of each line");
         } else if (!numeric && first_.literal != second_.literal && has_capitals(o->text)) {
-            findings.add(o->line, false,
+            findings.add(o->line, Code::capitalised_literal,
                          "value " + quoted(o->text) + " is compared as " + quoted(lowered.view()) +
                              ": a literal is lowered, what a file holds is compared as it is, "
                              "so a typed " +
@@ -212,22 +213,22 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
         const std::string_view selector =
             s.selector_variable ? keyword::variable : keyword::return_file;
         const std::string_view file = s.selector_variable ? variable_extension : return_extension;
-        findings.add(r.line, false,
+        findings.add(r.line, Code::blank_selector_name,
                      "the blank line after " + quoted(selector) +
                          " is the name: the run looks up the file " + quoted(file));
         return;
     }
-    if (r.lowered == keyword::variable || r.lowered == keyword::return_file) return;  // a selector
+    if (selector_of(r.lowered.view()) != Selector::none) return;
     const int index = announced_ - s.parameters_left;
     const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
                              " of the # line of line " + std::to_string(s.command_line);
     if (command_of(r.lowered.view()) != Command::none) {
-        findings.add(r.line, false,
+        findings.add(r.line, Code::command_as_parameter,
                      what + ", not a command: the count line asks for " +
                          std::to_string(announced_) + " parameters");
     } else if (begins_with_word(r.lowered.view(), keyword::variable) ||
                begins_with_word(r.lowered.view(), keyword::return_file)) {
-        findings.add(r.line, false,
+        findings.add(r.line, Code::operand_on_one_line,
                      what +
                          " as written: for a file's first line, the name goes on the line "
                          "after variable or return");
@@ -241,7 +242,7 @@ void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findi
     std::string file = name.substr(0, 8) + std::string(extension);
     auto [first, added] = files_.emplace(file, std::make_pair(name, r.line));
     if (added || first->second.first == name) return;
-    findings.add(r.line, false,
+    findings.add(r.line, Code::names_one_file,
                  "names " + quoted(name) + " and " + quoted(first->second.first) + " (line " +
                      std::to_string(first->second.second) + ") are one file, " + file +
                      ": only the first 8 characters of a name count");

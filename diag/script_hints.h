@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/script_source.h"
 #include "diag/findings.h"
 #include "diag/script_walker.h"
 
@@ -17,6 +18,8 @@
 // split in two.
 class ScriptHints {
   public:
+    // The script's programs are looked up in its folder.
+    explicit ScriptHints(const ScriptSource& script) : script_(script) {}
     // Every read of the linear reading; reached says whether some run reads it.
     void take(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
 
@@ -32,6 +35,7 @@ class ScriptHints {
     void take_parameter(const WalkRead& r, const WalkState& s, Findings& findings);
     void take_name(const WalkRead& r, std::string_view extension, Findings& findings);
 
+    const ScriptSource& script_;
     Operand first_, second_;
     std::string comparison_;
     std::string command_;  // the last command line, lowered

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/language_rules.h"
 #include "core/text.h"
 #include "flow/condition.h"
 #include "platform/files.h"
@@ -15,31 +16,35 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) { return start(file_open_read(path), true); }
+bool ScriptWalker::open(const char* path) {
+    return start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
+}
 
-bool ScriptWalker::open_beside(const ScriptWalker& other) { return start(other.handle_, false); }
+bool ScriptWalker::open_text(std::string_view text) { return start(ScriptBytes::text(text), false); }
 
-bool ScriptWalker::start(int handle, bool owned) {
+bool ScriptWalker::open_beside(const ScriptWalker& other) { return start(other.bytes_, false); }
+
+bool ScriptWalker::start(ScriptBytes bytes, bool owned) {
     close();
-    handle_ = handle;
+    bytes_ = bytes;
     owned_ = owned;
-    reader_.open_shared(handle_);
-    lines_.open_shared(handle_);
+    reader_.open_shared(bytes_);
+    lines_.open_shared(bytes_);
     state_ = WalkState{};
     program_start_ = -1;
-    return handle_ >= 0;
+    return bytes_.valid();
 }
 
 void ScriptWalker::close() {
     reader_.close();
     lines_.close();
-    if (owned_ && handle_ >= 0) file_close(handle_);
-    handle_ = -1;
+    if (owned_ && bytes_.handle() >= 0) file_close(bytes_.handle());
+    bytes_ = ScriptBytes();
     owned_ = false;
 }
 
 void ScriptWalker::restart(int64_t pos, const WalkState& state) {
-    if (reader_.failed()) reader_.open_shared(handle_);  // a reader at the end stays there
+    if (reader_.failed()) reader_.open_shared(bytes_);  // a reader at the end stays there
     reader_.seek(static_cast<ScriptPos>(pos));
     state_ = state;
 }
@@ -187,12 +192,13 @@ void ScriptWalker::take_parameter(WalkRead& read) {
     WalkState& s = state_;
     if (s.expect == Part::parameter_count) {
         if (read.blank) return;
-        s.parameters_left = static_cast<int16_t>(leading_integer(read.lowered.text));
-        s.too_many_parameters = s.parameters_left > parameter_limit;
+        s.parameters_left = announced_parameters(read.lowered.text);
+        s.too_many_parameters = too_many_parameters(s.parameters_left);
     } else if (s.expect == Part::selector_name) {
         --s.parameters_left;
-    } else if (read.lowered == keyword::variable || read.lowered == keyword::return_file) {
-        s.selector_variable = read.lowered == keyword::variable;
+    } else if (const Selector selector = selector_of(read.lowered.view());
+               selector != Selector::none) {
+        s.selector_variable = selector == Selector::variable;
         s.expect = Part::selector_name;
         return;
     } else if (!read.blank) {

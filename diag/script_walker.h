@@ -63,8 +63,9 @@ struct WalkRead {
 // Reads with a ScriptReader of its own, by the run's rules: require_line's blank skipping where
 // the command's handler uses it, a block's lines as text, a parameter's selector name taken
 // blank or not. Every read is classified, and its physical line counted from its position.
-// Its reader and its line counter read by position through one descriptor, which walkers
-// opened beside it share: a whole check holds one descriptor of the script.
+// Its reader and its line counter read by position, from the script's one descriptor or from
+// the text in memory, which walkers opened beside it share: a whole check holds one
+// descriptor of the script.
 class ScriptWalker {
   public:
     ScriptWalker() = default;
@@ -74,9 +75,11 @@ class ScriptWalker {
 
     // False when the file cannot be opened.
     bool open(const char* path);
-    // Walks the file other has open, through its descriptor, while other stays open.
+    // Walks text held in memory, which outlives the walker.
+    bool open_text(std::string_view text);
+    // Walks the bytes other walks, while other stays open.
     bool open_beside(const ScriptWalker& other);
-    int handle() const { return handle_; }
+    ScriptBytes bytes() const { return bytes_; }
     // Goes on from pos in the given state, as after a jump.
     void restart(int64_t pos, const WalkState& state);
     // The next read; false at the end of the text.
@@ -86,7 +89,7 @@ class ScriptWalker {
     int64_t program_start() const { return program_start_; }
 
   private:
-    bool start(int handle, bool owned);
+    bool start(ScriptBytes bytes, bool owned);
     void close();
     void take(WalkRead& read);
     void take_command(WalkRead& read);
@@ -97,8 +100,8 @@ class ScriptWalker {
     LineCounter lines_;
     WalkState state_;
     int64_t program_start_ = -1;
-    int handle_ = -1;
-    bool owned_ = false;
+    ScriptBytes bytes_;
+    bool owned_ = false;  // the descriptor is this walker's own, closed with it
 };
 
 // The message of a run that ends inside the command the walk stands in; empty between

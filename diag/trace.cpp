@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "platform/trace_output.h"
 
-void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
+void Tracer::open(Output& out, const ScriptReader& script, const std::string& shown_name) {
     name_ = shown_name;
     prefix_ = name_ + ":";
     prefix_size_ = prefix_.size();
@@ -16,7 +16,7 @@ void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
     next_start_ = -1;
     lines_.reset();
     failing_line_ = 0;
-    trace_output_start();
+    trace_output_start(out);
     if (script.failed()) return;
     lines_ = std::make_unique<LineCounter>();
     follow(script);
@@ -26,7 +26,7 @@ void Tracer::open(const ScriptReader& script, const std::string& shown_name) {
 
 // Counts in the file as the run reads it from now on, with nothing counted before.
 void Tracer::follow(const ScriptReader& script) {
-    lines_->open_shared(script.handle());
+    lines_->open_shared(script.bytes());
     next_start_ = -1;
     drops_ = script.buffer_drops();
 }

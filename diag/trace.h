@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 #include "core/script_reader.h"
 #include "diag/line_counter.h"
+#include "platform/output.h"
 
 // Takes each command line from the run as the run takes it, and its line number from a line
 // counter of its own that shares the run's descriptor by positioned reads: the run's reader
@@ -24,7 +25,8 @@ class Tracer final : public RunWatcher {
 
     // Right after the run opened its script, whether or not it could: from now on the message
     // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE".
-    void open(const ScriptReader& script, const std::string& shown_name);
+    // Where standard error reaches the file of out, the run's output, both keep their order.
+    void open(Output& out, const ScriptReader& script, const std::string& shown_name);
     // Show the lines the main loop passes over (blank ones excepted) and takes.
     void passed(const ScriptReader& script, std::string_view line) override;
     void took(const ScriptReader& script, std::string_view line) override;

@@ -12,39 +12,37 @@
 #include "flow/condition.h"
 #include "flow/text_commands.h"
 #include "platform/codepage.h"
-#include "platform/console.h"
 #include "platform/edition.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/output.h"
 #include "platform/platform.h"
 #include "store/pager.h"
 #include "store/system_command.h"
 #include "store/variable_commands.h"
 
 Next Interpreter::start_up() {
-    if (!run_.options.no_clear) console_clear();
-    ScriptFile file = locate_script(run_.options.script_arg);
+    Output& out = *run_.out;
+    if (!run_.options.no_clear) out.new_screen();
+    ScriptFile file = locate_script(run_.folder, run_.options.script_arg);
     script_name_ = file.shown;
-    output_write(shown::product);
-    output_write(edition_notice);
-    output_write(shown::after_banner);
-    output_write(shown::interpreting);
-    output_write_as_typed(script_name_);
-    output_write(shown::after_name);
+    out.write(shown::product);
+    out.write(edition_notice);
+    out.write(shown::after_banner);
+    out.write(shown::interpreting);
+    out.write_as_typed(script_name_);
+    out.write(shown::after_name);
     run_.flags = RunFlags{};
     run_.flags.keep_files = run_.options.keep_files;
     loops_.depth = 0;
     jumps_.clear();
-    values_.reset();
+    values_.reset(run_.folder);
     turns_taken_ = 0;
 
     ScriptReader& script = run_.script;
-    script.open(file.path.c_str(), script_name_);
+    script.open(run_.folder, file.path.c_str(), script_name_);
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
     if (run_.options.trace) {
-        tracer_.open(script, file.path);
+        tracer_.open(out, script, run_.folder.at(file.path));
         watcher_ = &tracer_;
     }
     if (script.failed()) return run_.fail(message::file_access);
@@ -151,40 +149,56 @@ Next Interpreter::end_of_run() {
     run_.script.close();
     const RunFlags& flags = run_.flags;
     if (flags.keep_files) return Next::end_run;
-    if (flags.variables_used || flags.commands_used) output_write(shown::deleting);
-    output_flush();
-    if (output_error() != 0) return Next::end_run;  // a failed run deletes nothing
-    deleted_files_ = flags.variables_used || flags.commands_used;
-    if (flags.variables_used) delete_files_with_extension(variable_extension.data());
-    if (flags.commands_used) delete_files_with_extension(return_extension.data());
+    Output& out = *run_.out;
+    if (flags.variables_used || flags.commands_used) out.write(shown::deleting);
+    if (!out.flush()) return Next::end_run;  // a failed run deletes nothing
+    if (flags.variables_used) {
+        deleted_variables_ =
+            delete_files_with_extension(run_.folder, variable_extension.data()) != 0;
+    }
+    if (flags.commands_used) {
+        deleted_returns_ = delete_files_with_extension(run_.folder, return_extension.data()) != 0;
+    }
     return Next::end_run;
 }
 
 // The one place a failed run ends: its message on standard output, then to the watcher.
 Next Interpreter::fatal_exit() {
-    output_write(run_.failure);
-    output_flush();
+    run_.out->write(run_.failure);
+    run_.out->flush();
     if (watcher_ != nullptr) watcher_->failed(run_.failure);
     return Next::abort;
 }
 
 int Interpreter::run(const RunOptions& run_options) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
+    return run(platform, run_options);
+}
+
+int Interpreter::run(Platform& platform, const RunOptions& run_options) {
+    run_.platform = &platform;
+    run_.out = &platform.output();
+    run_.folder = Folder(platform, run_options.folder);
     run_.options = run_options;
-    deleted_files_ = false;
+    deleted_variables_ = deleted_returns_ = false;
     watcher_ = nullptr;
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
-    if (std::string refused = codepage_start(run_.options.codepage); !refused.empty()) {
+    if (std::string refused = codepage_start(platform, run_.options.codepage); !refused.empty()) {
         std::fputs(refused.c_str(), stderr);
         return 2;
     }
     Next next = start_up();
-    while (next == Next::loop_head && output_error() == 0 && within_turn_limit()) next = turn();
+    const Output& out = *run_.out;
+    while (next == Next::loop_head && out.error() == 0 && within_turn_limit()) next = turn();
     if (next == Next::abort) fatal_exit();
-    if (next == Next::end_run && output_error() == 0) next = end_of_run();
+    if (next == Next::end_run && out.error() == 0) next = end_of_run();
     tracer_.close();
     watcher_ = nullptr;
     run_.script.close();  // after an error too: a run holds no file once it has returned
-    values_.reset();      // what the run learnt of the directory goes with it
-    return platform.finish(next == Next::abort ? 1 : 0);
+    values_.reset();      // what the run learnt of the folder goes with it
+    const int status = platform.finish(next == Next::abort ? 1 : 0);
+    run_.platform = nullptr;  // the entry is the caller's, and may end now
+    run_.out = nullptr;
+    run_.folder = Folder{};
+    return status;
 }

@@ -15,8 +15,13 @@ class Interpreter {
     // Runs the script of the options and returns the exit status. Everything the run shows
     // goes to standard output; nothing calls exit().
     int run(const RunOptions& run_options);
-    // Whether the end of the last run deleted the .var or .ret files.
-    bool deleted_files() const { return deleted_files_; }
+    // The same run as the entry platform: its output goes to the platform's sink, its typed
+    // text comes from the platform's keyboard source, and its files and programs are taken in
+    // run_options.folder (the process's current directory when it is empty).
+    int run(Platform& platform, const RunOptions& run_options);
+    // Whether the end of the last run deleted any .var file, and any .ret file.
+    bool deleted_variables() const { return deleted_variables_; }
+    bool deleted_returns() const { return deleted_returns_; }
 
   private:
     Next start_up();
@@ -45,5 +50,6 @@ class Interpreter {
     Tracer tracer_;                  // idle unless the options ask for a trace
     RunWatcher* watcher_ = nullptr;  // the tracer, when there is a trace
     int64_t turns_taken_ = 0;
-    bool deleted_files_ = false;
+    bool deleted_variables_ = false;
+    bool deleted_returns_ = false;
 };

@@ -5,19 +5,6 @@
 
 #include "core/text.h"
 
-OperandKind operand_kind(std::string_view lowered) {
-    if (lowered == keyword::return_file) return OperandKind::return_file;
-    if (lowered == keyword::value) return OperandKind::value;
-    return OperandKind::variable;
-}
-
-ComparisonType comparison_type(std::string_view lowered) {
-    if (lowered == keyword::does_not_equal) return ComparisonType::does_not_equal;
-    if (lowered == keyword::is_more_than) return ComparisonType::is_more_than;
-    if (lowered == keyword::is_less_than) return ComparisonType::is_less_than;
-    return ComparisonType::equals;
-}
-
 namespace {
 
 // The operand's file name into file; a literal is first written to its temporary value file.

@@ -2,8 +2,6 @@
 #include "flow/text_commands.h"
 
 #include "core/text.h"
-#include "platform/console.h"
-#include "platform/output.h"
 
 constexpr std::string_view display_end = rule_of(Part::display_text).end_line;
 constexpr std::string_view comment_end = rule_of(Part::comment_text).end_line;
@@ -11,10 +9,11 @@ constexpr std::string_view comment_end = rule_of(Part::comment_text).end_line;
 // Each line is trimmed where it lies and goes from there to the output: the bytes that
 // read_trimmed would have copied into arg_line first.
 Next run_display(RunState& run) {
-    const auto show = [](std::string_view line) {
+    Output& out = *run.out;
+    const auto show = [&out](std::string_view line) {
         line = trim_view(line);
         if (line == display_end) return false;
-        output_line(line);
+        out.line(line);
         return true;
     };
     for (;;) {
@@ -50,6 +49,6 @@ Next run_commentary(RunState& run) {
 }
 
 Next run_newscreen(RunState& run) {
-    if (!run.options.no_clear) console_clear();
+    if (!run.options.no_clear) run.out->new_screen();
     return Next::loop_head;
 }

@@ -46,8 +46,11 @@ std::optional<nlohmann::json> JsonRpcStream::read() {
             continue;  // stray blank lines between messages
         }
         if (is_length_header(line)) {
-            length = std::strtoull(line.c_str() + length_key.size(), nullptr, 10);
-            have_length = length <= body_limit;
+            // Compared whole, before it is cut to the size of a size_t (32 bits in a module).
+            const unsigned long long asked =
+                std::strtoull(line.c_str() + length_key.size(), nullptr, 10);
+            have_length = asked <= body_limit;
+            length = static_cast<size_t>(asked);
             if (!have_length) return std::nullopt;
         }
     }

@@ -7,14 +7,14 @@
 #include "diag/goto_resolver.h"
 #include "diag/script_walker.h"
 
-bool index_script(const std::string& path, ScriptIndex& index) {
+void index_script(std::string_view text, ScriptIndex& index) {
     // Both are large: off the stack.
     auto walker_owner = std::make_unique<ScriptWalker>();
     auto gotos_owner = std::make_unique<GotoResolver>();
     ScriptWalker& walker = *walker_owner;
     GotoResolver& gotos = *gotos_owner;
-    if (!walker.open(path.c_str())) return false;
     index = ScriptIndex{};
+    walker.open_text(text);
     WalkRead r;
     while (walker.next(r)) {
         if (r.part == Part::preamble && walker.state().expect == Part::command) {
@@ -32,5 +32,4 @@ bool index_script(const std::string& path, ScriptIndex& index) {
             index.variables.push_back(here.text);
         }
     }
-    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct IndexedLine {
@@ -21,5 +22,5 @@ struct ScriptIndex {
     std::vector<std::string> variables;  // names that variable and userinput write
 };
 
-// Walks the script at path; false when it cannot be read.
-bool index_script(const std::string& path, ScriptIndex& index);
+// Walks the script's text, held in memory.
+void index_script(std::string_view text, ScriptIndex& index);

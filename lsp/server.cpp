@@ -8,7 +8,7 @@
 #include "lsp/document.h"
 #include "lsp/json_rpc.h"
 #include "lsp/keywords.h"
-#include "lsp/scratch_script.h"
+#include "lsp/document_uri.h"
 #include "lsp/script_index.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -51,7 +51,6 @@ class LanguageServer {
 
     JsonRpcStream rpc_;
     std::string code_page_;
-    ScratchScript scratch_;
     std::map<std::string, OpenDocument> documents_;
     bool shut_down_ = false;
     bool exited_ = false;
@@ -140,12 +139,11 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
     OpenDocument& doc = documents_[uri];
     doc.text.set_text(text, code_page_);
     Collected found;
-    std::string path = scratch_.write(doc.text.bytes());
     CheckCounts counts;
-    if (path.empty() || !check_file(path, CheckSettings{}, found, counts) ||
-        !index_script(path, doc.index)) {
-        doc.index = ScriptIndex{};
-    }
+    // The editor's text as it stands, with the document's folder for its programs.
+    const ScriptSource script = ScriptSource::memory(doc.text.bytes(), uri, uri_folder(uri));
+    check_source(script, CheckSettings{}, found, counts);
+    index_script(doc.text.bytes(), doc.index);
     publish(uri, doc, found);
 }
 

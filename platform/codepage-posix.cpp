@@ -23,7 +23,7 @@ constexpr size_t form_size = Conversion::form_size;
 constexpr size_t typed_size = Conversion::typed_size;
 const iconv_t no_iconv = reinterpret_cast<iconv_t>(-1);
 
-Conversion& conversion() { return platform_state().codepage; }
+Conversion& conversion(Platform& entry) { return entry.state().codepage; }
 
 // One character's bytes through cd, from a fresh shift state: the count written to out, 0
 // with error set when cd cannot take them (EINVAL: only the start of a character).
@@ -161,8 +161,8 @@ Conversion::~Conversion() {
     if (typed != no_iconv) iconv_close(typed);
 }
 
-std::string codepage_start(const std::string& code_page) {
-    Conversion& c = conversion();
+std::string codepage_start(Platform& entry, const std::string& code_page) {
+    Conversion& c = conversion(entry);
     if (code_page.empty()) return {};
     const std::string terminal = terminal_charset();
     std::string found;
@@ -185,10 +185,10 @@ std::string codepage_start(const std::string& code_page) {
     return {};
 }
 
-bool codepage_converts() { return conversion().active; }
+bool codepage_converts(Platform& entry) { return conversion(entry).active; }
 
-std::string_view codepage_to_terminal(std::string_view text) {
-    Conversion& c = conversion();
+std::string_view codepage_to_terminal(Platform& entry, std::string_view text) {
+    Conversion& c = conversion(entry);
     if (!c.active || is_ascii(text)) return text;
     if (c.shown.size() < text.size() * form_size) c.shown.resize(text.size() * form_size);
     char* out = c.shown.data();
@@ -196,8 +196,8 @@ std::string_view codepage_to_terminal(std::string_view text) {
     return {c.shown.data(), static_cast<size_t>(out - c.shown.data())};
 }
 
-int codepage_from_typed(unsigned char byte, bool& again) {
-    Conversion& c = conversion();
+int codepage_from_typed(Platform& entry, unsigned char byte, bool& again) {
+    Conversion& c = conversion(entry);
     again = false;
     if (c.pending_length == 0 && byte < 0x80) return byte;  // ASCII is ASCII in every set here
     c.pending[c.pending_length++] = static_cast<char>(byte);
@@ -213,8 +213,8 @@ int codepage_from_typed(unsigned char byte, bool& again) {
     return '?';
 }
 
-int codepage_typed_end() {
-    Conversion& c = conversion();
+int codepage_typed_end(Platform& entry) {
+    Conversion& c = conversion(entry);
     if (c.pending_length == 0) return -1;
     c.pending_length = 0;
     return '?';

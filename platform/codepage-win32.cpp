@@ -15,7 +15,7 @@
 
 namespace {
 
-Conversion& conversion() { return platform_state().codepage; }
+Conversion& conversion(Platform& entry) { return entry.state().codepage; }
 
 constexpr size_t form_size = Conversion::form_size;
 
@@ -70,13 +70,13 @@ size_t typed_length(UINT console, unsigned char octet) {
 
 }  // namespace
 
-UINT script_code_page() {
-    const Conversion& c = conversion();
-    return c.script_page != 0 ? c.script_page : console_code_page();
+UINT script_code_page(const Platform* entry) {
+    const UINT page = entry != nullptr ? entry->state().codepage.script_page : 0;
+    return page != 0 ? page : console_code_page();
 }
 
-std::string codepage_start(const std::string& code_page) {
-    Conversion& c = conversion();
+std::string codepage_start(Platform& entry, const std::string& code_page) {
+    Conversion& c = conversion(entry);
     c.active = false;
     c.script_page = 0;
     c.pending_length = 0;
@@ -96,10 +96,10 @@ std::string codepage_start(const std::string& code_page) {
     return {};
 }
 
-bool codepage_converts() { return conversion().active; }
+bool codepage_converts(Platform& entry) { return conversion(entry).active; }
 
-std::string_view codepage_to_terminal(std::string_view text) {
-    Conversion& c = conversion();
+std::string_view codepage_to_terminal(Platform& entry, std::string_view text) {
+    Conversion& c = conversion(entry);
     if (!c.active) return text;
     c.shown.clear();
     for (char ch : text) {
@@ -109,25 +109,40 @@ std::string_view codepage_to_terminal(std::string_view text) {
     return c.shown;
 }
 
-std::wstring_view codepage_to_wide(std::string_view text) {
-    Conversion& c = conversion();
-    c.shown_wide.clear();
-    if (text.empty()) return c.shown_wide;
-    if (c.active) {
-        for (char ch : text) c.shown_wide.push_back(c.wide[static_cast<unsigned char>(ch)]);
-        return c.shown_wide;
+namespace {
+
+// Text in wide: by the table of an active conversion, else in the console's code page.
+void to_wide(const Conversion* c, std::string_view text, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) return;
+    if (c != nullptr && c->active) {
+        for (char ch : text) wide.push_back(c->wide[static_cast<unsigned char>(ch)]);
+        return;
     }
     const UINT page = console_code_page();
     const int size = static_cast<int>(text.size());
     const int n = MultiByteToWideChar(page, 0, text.data(), size, nullptr, 0);
-    c.shown_wide.resize(static_cast<size_t>(std::max(n, 0)));
-    MultiByteToWideChar(page, 0, text.data(), size, c.shown_wide.data(), n);
+    wide.resize(static_cast<size_t>(std::max(n, 0)));
+    MultiByteToWideChar(page, 0, text.data(), size, wide.data(), n);
+}
+
+}  // namespace
+
+std::wstring_view codepage_to_wide(Platform& entry, std::string_view text) {
+    Conversion& c = conversion(entry);
+    to_wide(&c, text, c.shown_wide);
     return c.shown_wide;
 }
 
-char codepage_from_wide(wchar_t ch) {
+std::wstring codepage_text_to_wide(const Platform* entry, std::string_view text) {
+    std::wstring wide;
+    to_wide(entry != nullptr ? &entry->state().codepage : nullptr, text, wide);
+    return wide;
+}
+
+char codepage_from_wide(Platform& entry, wchar_t ch) {
     if (ch < 0x80) return static_cast<char>(ch);
-    const UINT page = script_code_page();
+    const UINT page = script_code_page(&entry);
     char octet[form_size];
     BOOL defaulted = FALSE;
     int n = WideCharToMultiByte(page, page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS, &ch, 1, octet,
@@ -135,8 +150,8 @@ char codepage_from_wide(wchar_t ch) {
     return n == 1 && !defaulted ? octet[0] : '?';
 }
 
-int codepage_from_typed(unsigned char octet, bool& again) {
-    Conversion& c = conversion();
+int codepage_from_typed(Platform& entry, unsigned char octet, bool& again) {
+    Conversion& c = conversion(entry);
     again = false;
     if (c.pending_length == 0 && octet < 0x80) return octet;
     const bool continues = (octet & 0xC0) == 0x80;
@@ -152,11 +167,11 @@ int codepage_from_typed(unsigned char octet, bool& again) {
     const int n = MultiByteToWideChar(c.console_page, MB_ERR_INVALID_CHARS, c.pending,
                                       static_cast<int>(c.pending_length), wide, 2);
     c.pending_length = 0;
-    return n == 1 ? static_cast<unsigned char>(codepage_from_wide(wide[0])) : '?';
+    return n == 1 ? static_cast<unsigned char>(codepage_from_wide(entry, wide[0])) : '?';
 }
 
-int codepage_typed_end() {
-    Conversion& c = conversion();
+int codepage_typed_end(Platform& entry) {
+    Conversion& c = conversion(entry);
     if (c.pending_length == 0) return -1;
     c.pending_length = 0;
     return '?';

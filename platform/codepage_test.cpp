@@ -14,12 +14,13 @@ namespace {
 
 // Starts a conversion of code_page under locale, as a run with that environment would: in a
 // platform of its own, which lasts until the next start.
+std::optional<Platform> platform;
+
 std::string start(const char* locale, const char* code_page) {
-    static std::optional<Platform> platform;
     platform.reset();
     platform.emplace();
     setenv("LC_ALL", locale, 1);
-    return codepage_start(code_page);
+    return codepage_start(*platform, code_page);
 }
 
 // Text with ASCII runs of every length between bytes above 0x7F, runs of those too, and runs
@@ -48,13 +49,14 @@ class BulkOutput : public testing::TestWithParam<Case> {};
 
 TEST_P(BulkOutput, EqualsByteByByte) {
     ASSERT_EQ(start(GetParam().locale, GetParam().code_page), "");
-    ASSERT_TRUE(codepage_converts());
+    ASSERT_TRUE(codepage_converts(*platform));
     const std::string text = mixed_text(20000);
     for (size_t offset : {0, 1, 3, 7}) {  // every alignment of the eight-byte steps
         std::string part = text.substr(offset);
         std::string expected;
-        for (char ch : part) expected += codepage_to_terminal(std::string_view(&ch, 1));
-        EXPECT_EQ(std::string(codepage_to_terminal(part)), expected) << "offset " << offset;
+        for (char ch : part) expected += codepage_to_terminal(*platform, std::string_view(&ch, 1));
+        EXPECT_EQ(std::string(codepage_to_terminal(*platform, part)), expected)
+            << "offset " << offset;
     }
 }
 
@@ -72,7 +74,8 @@ TEST(CodePage, KnownForms) {
         {std::string("\x00\x01\x1a\x1b\x7f", 5), std::string("\x00\x01\x1a\x1b\x7f", 5)},
         {"\xff\xfe", "\u00a0\u25a0"},
     };
-    for (const auto& row : rows) EXPECT_EQ(std::string(codepage_to_terminal(row.in)), row.out);
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(codepage_to_terminal(*platform, row.in)), row.out);
 }
 
 TEST(CodePage, TypedTextComesBackAsTheCodePagesByte) {
@@ -80,11 +83,12 @@ TEST(CodePage, TypedTextComesBackAsTheCodePagesByte) {
         ASSERT_EQ(start("C.UTF-8", code_page), "");
         for (int byte = 0x80; byte < 0x100; ++byte) {
             const char ch = static_cast<char>(byte);
-            const std::string typed(codepage_to_terminal(std::string_view(&ch, 1)));
+            const std::string typed(codepage_to_terminal(*platform, std::string_view(&ch, 1)));
             int stored = -1;
             for (size_t i = 0; i < typed.size(); ++i) {
                 bool again = true;
-                stored = codepage_from_typed(static_cast<unsigned char>(typed[i]), again);
+                stored =
+                    codepage_from_typed(*platform, static_cast<unsigned char>(typed[i]), again);
                 EXPECT_FALSE(again);
                 EXPECT_EQ(stored < 0, i + 1 < typed.size()) << code_page << " byte " << byte;
             }
@@ -106,7 +110,7 @@ TEST(CodePage, Spellings) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(start("C.UTF-8", row.code_page).empty(), row.taken) << row.code_page;
-        EXPECT_EQ(codepage_converts(), row.converts) << row.code_page;
+        EXPECT_EQ(codepage_converts(*platform), row.converts) << row.code_page;
     }
 }
 

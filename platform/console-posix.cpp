@@ -1,4 +1,5 @@
-// The console screen on POSIX: terminfo's clear capability written to /dev/tty.
+// The console screen on POSIX, cleared for standard output: terminfo's clear capability on
+// /dev/tty.
 #include <curses.h>
 #include <fcntl.h>
 #include <term.h>
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/output.h"
 #include "platform/platform-posix.h"
 
 namespace {
@@ -25,8 +24,7 @@ int put_tty_char(int c) {
 // The terminal's own clear sequence, looked up once an entry (TERM may have changed since the
 // last): ansi_clear where terminfo does not know the terminal, empty where it knows one that
 // cannot clear (TERM=dumb).
-const char* terminfo_clear(int fd) {
-    ClearLookup& lookup = platform_state().console;
+const char* terminfo_clear(ClearLookup& lookup, int fd) {
     if (lookup.looked_up) return lookup.sequence;
     lookup.looked_up = true;
     lookup.sequence = ansi_clear;
@@ -51,11 +49,10 @@ ClearLookup::~ClearLookup() {
     del_curterm(terminal);
 }
 
-void console_clear() {
-    output_flush();  // earlier text must reach the screen before it is cleared
+void StandardOutput::screen_cleared() {
     tty_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty_fd < 0) return;
-    const char* sequence = terminfo_clear(tty_fd);
+    const char* sequence = terminfo_clear(entry.state().console, tty_fd);
     if (sequence == ansi_clear) {
         [[maybe_unused]] ssize_t n = ::write(tty_fd, ansi_clear, sizeof ansi_clear - 1);
     } else if (*sequence != '\0') {

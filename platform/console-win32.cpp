@@ -1,11 +1,9 @@
-// The console screen on Windows: the console API on the console itself, not on standard output.
+// The console screen on Windows, cleared for standard output: the console API on the console.
 #include <windows.h>
 
-#include "platform/console.h"
-#include "platform/output.h"
+#include "platform/platform-win32.h"
 
-void console_clear() {
-    output_flush();  // earlier text must reach the screen before it is cleared
+void StandardOutput::screen_cleared() {
     HANDLE screen =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);

@@ -120,7 +120,7 @@ void change(std::mt19937& rng, int round) {
 void same_look_up(DirectoryListing& listing, const std::string& name) {
     std::string want, got;
     const bool want_hit = scanned(name, want);
-    ASSERT_EQ(listing.find(name, got), want_hit) << name;
+    ASSERT_EQ(listing.find(Folder{}, name, got), want_hit) << name;
     if (want_hit) {
         ASSERT_EQ(got, want) << name;
     }
@@ -130,7 +130,7 @@ void same_look_up(DirectoryListing& listing, const std::string& name) {
 void same_leftovers(DirectoryListing& listing, const std::string& file_name) {
     const std::vector<std::string> want = scanned_leftovers(file_name);
     std::vector<std::string> got;
-    listing.take_leftovers(file_name, got);
+    listing.take_leftovers(Folder{}, file_name, got);
     std::sort(got.begin(), got.end());
     ASSERT_EQ(got, want) << file_name;
     for (const std::string& temp : got) unlink(temp.c_str());
@@ -168,11 +168,11 @@ TEST_F(DirectoryListingTest, AgreesWithAPlainScanUnderRandomChanges) {
 TEST_F(DirectoryListingTest, ChangesPastOneReadOfTheNoticesAreSeen) {
     DirectoryListing listing;
     std::string found;
-    for (int i = 0; i < 20; ++i) listing.find("none.var", found);  // past the first scans
+    for (int i = 0; i < 20; ++i) listing.find(Folder{}, "none.var", found);  // past the first scans
     burst(600, "Target.var");
-    ASSERT_TRUE(listing.find("TARGET.VAR", found));
+    ASSERT_TRUE(listing.find(Folder{}, "TARGET.VAR", found));
     EXPECT_EQ(found, "Target.var");
-    EXPECT_FALSE(listing.find("p", found));
+    EXPECT_FALSE(listing.find(Folder{}, "p", found));
 }
 
 // Leftovers are moved out of the listing: a writer's file still there is not handed out twice
@@ -180,21 +180,22 @@ TEST_F(DirectoryListingTest, ChangesPastOneReadOfTheNoticesAreSeen) {
 TEST_F(DirectoryListingTest, LeftoversAreTakenOnceARun) {
     DirectoryListing listing;
     std::string found;
-    for (int i = 0; i < 20; ++i) listing.find("none.var", found);  // past the first scans
+    for (int i = 0; i < 20; ++i) listing.find(Folder{}, "none.var", found);  // past the first scans
     std::vector<std::string> both = {".x.var." + std::string(dead_writer),
                                      ".x.var." + std::to_string(getpid())};
     std::sort(both.begin(), both.end());
     for (const std::string& name : both) touch(name);
-    listing.find("x.var", found);  // a look-up takes in the changes, as a store's write makes
+    listing.find(Folder{}, "x.var",
+                 found);  // a look-up takes in the changes, as a store's write makes
     std::vector<std::string> temps;
-    listing.take_leftovers("x.var", temps);
+    listing.take_leftovers(Folder{}, "x.var", temps);
     std::sort(temps.begin(), temps.end());
     EXPECT_EQ(temps, both);
     temps.clear();
-    listing.take_leftovers("x.var", temps);
+    listing.take_leftovers(Folder{}, "x.var", temps);
     EXPECT_TRUE(temps.empty());
     listing.forget();
-    listing.take_leftovers("x.var", temps);
+    listing.take_leftovers(Folder{}, "x.var", temps);
     std::sort(temps.begin(), temps.end());
     EXPECT_EQ(temps, both);
 }
@@ -204,7 +205,7 @@ TEST_F(DirectoryListingTest, ALocalDirectoryIsWatched) {
     DirectoryListing listing;
     std::string found;
     EXPECT_FALSE(watching());
-    for (int i = 0; i < 20; ++i) listing.find("none.var", found);
+    for (int i = 0; i < 20; ++i) listing.find(Folder{}, "none.var", found);
     EXPECT_TRUE(watching());
     listing.forget();
     EXPECT_FALSE(watching());

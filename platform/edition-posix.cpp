@@ -2,3 +2,4 @@
 #include "platform/edition.h"
 
 const char edition_notice[] = "Script interpreter, POSIX edition";
+const bool edition_has_manual_page = true;

@@ -3,3 +3,5 @@
 
 // The banner's notice after the product name, such as "Script interpreter, POSIX edition".
 extern const char edition_notice[];
+// Whether the system reads manual pages, so --help can point at "man talvero".
+extern const bool edition_has_manual_page;

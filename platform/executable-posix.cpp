@@ -14,7 +14,8 @@ std::string file_beside_executable(const std::string& relative) {
     path.erase(path.rfind('/') + 1);
     path += relative;
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr || !is_regular_file(resolved)) return {};
+    if (::realpath(path.c_str(), resolved) == nullptr || !is_regular_file(Folder{}, resolved))
+        return {};
     return resolved;
 }
 

@@ -16,7 +16,7 @@ std::string file_beside_executable(const std::string& relative) {
     const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH) return {};
     const std::string found = narrow_utf8({full, n});
-    return is_regular_file(found) ? found : std::string();
+    return is_regular_file(Folder{}, found) ? found : std::string();
 }
 
 std::string program_beside_executable(const std::string& name) {

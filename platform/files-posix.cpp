@@ -10,10 +10,12 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,9 +27,9 @@
 #include "platform/platform-posix.h"
 #include "platform/trace_output.h"
 
-int file_open_read(const char* path) {
+int file_open_read(const Folder& folder, const char* name) {
     // O_NONBLOCK: a FIFO would otherwise hold the open until a writer came.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(folder.at(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -69,17 +71,17 @@ long file_read_from(int handle, char* buffer, size_t size, int64_t offset) {
 
 void file_close(int handle) { ::close(handle); }
 
-bool file_present(const std::string& path) {
+bool file_present(const Folder& folder, const std::string& path) {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::lstat(folder.at(path).c_str(), &st) == 0;
 }
 
-// False for network and user-space file systems of the current directory: their notices tell
+// False for network and user-space file systems of the folder: their notices tell
 // only of this machine's changes, and closing a file there can report that its data did not
 // all reach it.
-static bool local_file_system() {
+static bool local_file_system(const std::string& folder) {
     struct statfs fs;
-    if (::statfs(".", &fs) != 0) return false;
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
         case 0x6969:      // NFS
         case 0x517B:      // SMB
@@ -98,15 +100,16 @@ static bool local_file_system() {
     }
 }
 
-FileWriter file_writer() {
+FileWriter file_writer(const Folder& folder) {
     FileWriter writer;
     writer.user = ::geteuid();
     writer.group = ::getegid();
-    struct stat folder;
     // A folder with its set-group-ID bit gives its group to the files made in it.
-    if (::stat(".", &folder) == 0 && (folder.st_mode & S_ISGID) != 0) writer.group = folder.st_gid;
+    const std::string itself = folder.itself();
+    struct stat st;
+    if (::stat(itself.c_str(), &st) == 0 && (st.st_mode & S_ISGID) != 0) writer.group = st.st_gid;
     writer.process = ::getpid();
-    writer.late_errors = !local_file_system();
+    writer.late_errors = !local_file_system(itself);
     return writer;
 }
 
@@ -151,13 +154,16 @@ static FileTarget regular_target(const std::string& path, const struct stat& st,
     target.mode = st.st_mode & 0777;
     target.sole_name = st.st_nlink == 1;
     target.size = st.st_size;
+    target.device = static_cast<uint64_t>(st.st_dev);
+    target.inode = static_cast<uint64_t>(st.st_ino);
     keep_owner_and_group(target, st, writer);
     return target;
 }
 
-FileTarget file_target(const std::string& path, const FileWriter& writer) {
+FileTarget file_target(const Folder& folder, const std::string& name, const FileWriter& writer) {
     FileTarget target;
     struct stat st;
+    const std::string path = folder.at(name);
     if (::lstat(path.c_str(), &st) != 0) {
         // Only a name that is free may be taken; anything else is in the way.
         target.refused = errno != ENOENT;
@@ -186,7 +192,9 @@ static bool rest_is(int fd, const char* data, size_t size, bool short_read_ends)
     }
 }
 
-int file_open_target(const std::string& path, const FileWriter& writer, FileTarget& target) {
+int file_open_target(const Folder& folder, const std::string& name, const FileWriter& writer,
+                     FileTarget& target) {
+    const std::string path = folder.at(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
@@ -224,8 +232,11 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
-mode_t creation_mask() {
-    CreationMask& creation = platform_state().creation;
+// The entry's umask, read at its first file that needs it: a process may change it between two
+// entries. A folder of no entry reads it each time.
+mode_t creation_mask(const Folder& folder) {
+    CreationMask plain;
+    CreationMask& creation = folder.entry() != nullptr ? folder.entry()->state().creation : plain;
     if (!creation.known) {
         creation.mask = ::umask(0);
         ::umask(creation.mask);
@@ -301,40 +312,84 @@ static int create_locked(const std::string& name, unsigned mode) {
     return -1;
 }
 
-int file_create_temp(const std::string& name, const FileTarget& target, const FileWriter& writer,
-                     std::string& temp_name) {
+// The access list (ACL) of a file, as the system stores it beside the permission bits.
+constexpr const char* access_acl = "system.posix_acl_access";
+
+// Gives the new file fd the access list of the file at path, if it has one. It comes after
+// any fchmod, which would rewrite the list's mask. False, with errno, when it cannot be given.
+static bool copy_access_list(const std::string& path, int fd) {
+    char small[256];
+    std::vector<char> large;
+    char* list = small;
+    ssize_t size = ::lgetxattr(path.c_str(), access_acl, small, sizeof small);
+    if (size < 0 && errno == ERANGE) {
+        size = ::lgetxattr(path.c_str(), access_acl, nullptr, 0);
+        if (size > 0) {
+            large.resize(static_cast<size_t>(size));
+            list = large.data();
+            size = ::lgetxattr(path.c_str(), access_acl, list, large.size());
+        }
+    }
+    // No list, or none this file system keeps: the permission bits are the whole rule.
+    if (size <= 0) return size == 0 || errno == ENODATA || errno == ENOTSUP || errno == ENOENT;
+    return ::fsetxattr(fd, access_acl, list, static_cast<size_t>(size), 0) == 0;
+}
+
+// The failures of a new file that another way of writing may avoid. EINVAL: an owner or
+// group that this user namespace cannot map.
+static bool not_permitted(int error) {
+    return error == EACCES || error == EPERM || error == EINVAL;
+}
+
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string& path,
+                            const FileTarget& target, const FileWriter& writer,
+                            std::string& temp_name) {
     for (int attempt = 0; attempt < temp_attempts; ++attempt) {
         std::string temp = "." + name + "." + std::to_string(temp_number(writer.process, attempt));
-        if (temp.size() >= sizeof pending_temp) return -1;
+        const std::string temp_path = folder.at(temp);
+        if (temp_path.size() >= sizeof pending_temp) return {};
         // An existing name is never taken over: its writer may be alive where no process id
         // of this one can tell.
-        int fd = create_locked(temp, target.mode);
+        int fd = create_locked(temp_path, target.mode);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
+        if (fd < 0) return {.handle = -1, .not_permitted = not_permitted(errno)};
         // The owner first: a change of owner may clear permission bits.
-        if (target.chown && ::fchown(fd, target.owner, target.group) != 0) {
-            const int error = errno;
-            file_discard(fd, temp);
-            errno = error;
-            return -1;
-        }
+        bool given = !target.chown || ::fchown(fd, target.owner, target.group) == 0;
         const unsigned mode = target.mode;
-        if (mode != 0 && (target.chown || (mode & creation_mask()) != 0)) ::fchmod(fd, mode);
+        if (given && mode != 0 && (target.chown || (mode & creation_mask(folder)) != 0)) {
+            ::fchmod(fd, mode);
+        }
+        // A file that is no longer there (replaced meanwhile) has no list to keep.
+        given = given && (!target.exists || copy_access_list(folder.at(path), fd));
+        if (!given) {
+            const bool refused = not_permitted(errno);
+            file_discard(folder, fd, temp);
+            return {.handle = -1, .not_permitted = refused};
+        }
         temp_name = std::move(temp);  // cannot fail: the file exists now
-        return fd;
+        return {.handle = fd, .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
-int file_open_in_place(const std::string& path) {
-    // Truncated only once opened: a name that is no longer a regular file is refused.
-    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
-int file_open_scratch(const std::string& path, bool overwrite) {
-    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    return ::open(path.c_str(), overwrite ? flags : flags | O_TRUNC, 0666);
+FileOpened file_open_in_place(const Folder& folder, const std::string& path,
+                              const FileTarget& target, int64_t length) {
+    // O_NONBLOCK: a FIFO put in its place meanwhile never holds the open. A name that was
+    // free is created new, so a file renamed there meanwhile is not taken for it.
+    int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (!target.exists) flags |= O_CREAT | O_EXCL;
+    const int fd = ::open(folder.at(path).c_str(), flags, 0666);
+    if (fd < 0) return {};
+    struct stat st;
+    const bool same =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        (!target.exists || (static_cast<uint64_t>(st.st_dev) == target.device &&
+                            static_cast<uint64_t>(st.st_ino) == target.inode));
+    // Emptying and filling a page again costs the system more than writing over it.
+    const bool covered = st.st_size == 0 || (length >= 0 && st.st_size <= length);
+    if (same && (covered || ::ftruncate(fd, 0) == 0)) return {.handle = fd, .not_permitted = false};
+    ::close(fd);
+    return {};
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -353,22 +408,22 @@ bool file_finish(int handle) { return ::close(handle) == 0; }
 // The lock stays held until the temporary name is gone, so no run takes the file for a
 // leftover in between. Where closing can report that the data did not all reach the file
 // (a network file system), the close comes before the rename, on a second descriptor.
-bool file_replace(int handle, const std::string& temp, const std::string& target,
-                  const FileWriter& writer) {
+bool file_replace(const Folder& folder, int handle, const std::string& temp,
+                  const std::string& target, const FileWriter& writer) {
     int lock = handle;
     if (writer.late_errors) {
         lock = ::dup(handle);
         if (lock < 0) {
-            file_discard(handle, temp);
+            file_discard(folder, handle, temp);
             return false;
         }
         if (::close(handle) != 0) {
-            file_discard(lock, temp);
+            file_discard(folder, lock, temp);
             return false;
         }
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        file_discard(lock, temp);
+    if (::rename(folder.at(temp).c_str(), folder.at(target).c_str()) != 0) {
+        file_discard(folder, lock, temp);
         return false;
     }
     temp_pending = 0;  // after the rename: a signal before it still finds the file to remove
@@ -376,8 +431,8 @@ bool file_replace(int handle, const std::string& temp, const std::string& target
     return true;
 }
 
-void file_discard(int handle, const std::string& temp) {
-    ::unlink(temp.c_str());  // before the close: the name is never left unlocked
+void file_discard(const Folder& folder, int handle, const std::string& temp) {
+    ::unlink(folder.at(temp).c_str());  // before the close: the name is never left unlocked
     temp_pending = 0;
     ::close(handle);
 }
@@ -392,27 +447,28 @@ static bool abandoned(int fd, const std::string& temp) {
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-void file_remove_dead_leftovers(std::vector<std::string>& temps) {
+void file_remove_dead_leftovers(const Folder& folder, std::vector<std::string>& temps) {
     std::string target;
     for (const std::string& temp : temps) {
         long pid = writer_of(temp, target);
         // A process of that id that lives, or that this process cannot even ask about, keeps
         // the file: it may be its writer.
         if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const std::string path = folder.at(temp);
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == EACCES) {
-            fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
         if (fd < 0) continue;
-        if (abandoned(fd, temp)) ::unlink(temp.c_str());
+        if (abandoned(fd, path)) ::unlink(path.c_str());
         ::close(fd);
     }
     temps.clear();
 }
 
-static bool exists(const std::string& path) {
+static bool exists(const Folder& folder, const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::stat(folder.at(path).c_str(), &st) == 0;
 }
 
 static void split_path(const std::string& path, std::string& dir, std::string& base) {
@@ -426,12 +482,12 @@ static void split_path(const std::string& path, std::string& dir, std::string& b
     }
 }
 
-// The first entry of dir (empty for the current directory) that matches base when
+// The first entry of dir (empty for the folder itself) that matches base when
 // letter case is ignored. A directory that cannot be opened for want of descriptors or memory
 // sets unknown, when given: the name may be there.
-static bool scan_for(const std::string& dir, const std::string& base, std::string& found,
-                     bool* unknown = nullptr) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+static bool scan_for(const Folder& folder, const std::string& dir, const std::string& base,
+                     std::string& found, bool* unknown = nullptr) {
+    DIR* d = ::opendir(dir.empty() ? folder.itself().c_str() : folder.at(dir).c_str());
     if (d == nullptr) {
         if (unknown != nullptr && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
             *unknown = true;
@@ -450,30 +506,32 @@ static bool scan_for(const std::string& dir, const std::string& base, std::strin
     return hit;
 }
 
-static bool find_variant(const std::string& path, std::string& found, bool* unknown) {
-    if (exists(path)) {
+static bool find_variant(const Folder& folder, const std::string& path, std::string& found,
+                         bool* unknown) {
+    if (exists(folder, path)) {
         found = path;
         return true;
     }
     std::string dir, base;
     split_path(path, dir, base);
-    return !base.empty() && scan_for(dir, base, found, unknown);
+    return !base.empty() && scan_for(folder, dir, base, found, unknown);
 }
 
-bool find_case_variant(const std::string& path, std::string& found) {
-    return find_variant(path, found, nullptr);
+bool find_case_variant(const Folder& folder, const std::string& path, std::string& found) {
+    return find_variant(folder, path, found, nullptr);
 }
 
-bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
+bool find_case_path(const Folder& folder, const std::string& path, std::string& found,
+                    bool* unknown) {
     if (unknown != nullptr) *unknown = false;
-    if (find_variant(path, found, unknown)) return true;
+    if (find_variant(folder, path, found, unknown)) return true;
     std::string sofar;
     size_t start = 0;
     for (;;) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
         std::string hit;
-        if (part.empty() || !find_variant(sofar + part, hit, unknown)) {
+        if (part.empty() || !find_variant(folder, sofar + part, hit, unknown)) {
             if (!part.empty()) return false;
             hit = sofar;  // a leading or doubled slash stays as it is
         }
@@ -486,31 +544,40 @@ bool find_case_path(const std::string& path, std::string& found, bool* unknown) 
     }
 }
 
-bool find_script_file(const std::string& typed, std::string& found) {
-    if (find_case_variant(typed, found)) return true;
+bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
+    if (find_case_variant(folder, typed, found)) return true;
     std::string dir, base;
     split_path(typed, dir, base);
     size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot <= 8) return false;
-    return scan_for(dir, base.substr(0, 8) + base.substr(dot), found);
+    return scan_for(folder, dir, base.substr(0, 8) + base.substr(dot), found);
 }
 
-bool is_regular_file(const std::string& path) {
+bool is_regular_file(const Folder& folder, const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(folder.at(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void delete_files_with_extension(const char* ext) {
-    DIR* d = ::opendir(".");
-    if (d == nullptr) return;
+size_t delete_files_with_extension(const Folder& folder, const char* ext) {
+    size_t deleted = 0;
+    DIR* d = ::opendir(folder.itself().c_str());
+    if (d == nullptr) return deleted;
     size_t ext_len = std::char_traits<char>::length(ext);
     while (struct dirent* e = ::readdir(d)) {
         size_t len = std::char_traits<char>::length(e->d_name);
         if (len < ext_len || strcasecmp(e->d_name + len - ext_len, ext) != 0) continue;
         struct stat st;
-        if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(e->d_name);
+        const std::string path = folder.at(e->d_name);
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A file gone meanwhile was deleted by someone else: nothing to tell.
+        if (::unlink(path.c_str()) == 0) {
+            ++deleted;
+        } else if (errno != ENOENT) {
+            std::fprintf(stderr, "talvero: cannot delete %s: %s\n", e->d_name, std::strerror(errno));
+        }
     }
     ::closedir(d);
+    return deleted;
 }
 
 // The lowered name a look-up matches by: strcasecmp's rule, A-Z only.
@@ -522,6 +589,7 @@ static std::string lowered(const std::string& name) {
 
 // The listing on POSIX: the names as read, kept current from inotify's notices.
 struct DirectoryListing::State {
+    Folder folder;  // of the listing loaded, or of the look-ups since it was dropped
     bool find(const std::string& name, std::string& found);
     void take_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     void forget();
@@ -557,13 +625,17 @@ DirectoryListing::State& DirectoryListing::state() {
     return *state_;
 }
 
-bool DirectoryListing::find(const std::string& name, std::string& found) {
-    return state().find(name, found);
+bool DirectoryListing::find(const Folder& folder, const std::string& name, std::string& found) {
+    State& s = state();
+    if (!s.loaded_) s.folder = folder;
+    return s.find(name, found);
 }
 
-void DirectoryListing::take_leftovers(const std::string& file_name,
+void DirectoryListing::take_leftovers(const Folder& folder, const std::string& file_name,
                                       std::vector<std::string>& temps) {
-    state().take_leftovers(file_name, temps);
+    State& s = state();
+    if (!s.loaded_) s.folder = folder;
+    s.take_leftovers(file_name, temps);
 }
 
 void DirectoryListing::forget() {
@@ -582,11 +654,11 @@ bool DirectoryListing::State::scan_instead() {
 }
 
 bool DirectoryListing::State::find(const std::string& name, std::string& found) {
-    if (scan_instead() || !kept_current()) return scan_for("", name, found);
+    if (scan_instead() || !kept_current()) return scan_for(folder, "", name, found);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
     // Several names that differ in case alone: the directory's own order decides, as a scan.
-    if (it->second.size() > 1) return scan_for("", name, found);
+    if (it->second.size() > 1) return scan_for(folder, "", name, found);
     found = it->second.front();
     return true;
 }
@@ -634,17 +706,18 @@ void DirectoryListing::State::load() {
     const int scans = scans_;
     forget();
     scans_ = scans;
-    if (local_file_system()) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const std::string itself = folder.itself();
+    if (local_file_system(itself)) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    if (notices_ >= 0 && ::inotify_add_watch(notices_, ".", changes) < 0) {
+    if (notices_ >= 0 && ::inotify_add_watch(notices_, itself.c_str(), changes) < 0) {
         ::close(notices_);
         notices_ = -1;
     }
     // Off the stack: a run may have a small stack, and the notices come in large reads.
     if (notices_ >= 0 && !events_) events_ = std::make_unique<char[]>(event_buffer_size);
     unwatched_ = notices_ < 0;
-    if (DIR* d = ::opendir(".")) {
+    if (DIR* d = ::opendir(itself.c_str())) {
         while (struct dirent* e = ::readdir(d)) add(e->d_name);
         ::closedir(d);
     }
@@ -678,7 +751,7 @@ bool DirectoryListing::State::current() {
 
 void DirectoryListing::State::scan_leftovers(const std::string& file_name,
                                              std::vector<std::string>& temps) {
-    DIR* d = ::opendir(".");
+    DIR* d = ::opendir(folder.itself().c_str());
     if (d == nullptr) return;
     std::string target;
     while (struct dirent* e = ::readdir(d)) {
@@ -716,4 +789,6 @@ void DirectoryListing::State::remove(const std::string& name) {
     if (same.empty()) map.erase(it);
 }
 
-bool file_runnable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool file_runnable(const Folder& folder, const std::string& path) {
+    return ::access(folder.at(path).c_str(), X_OK) == 0;
+}

@@ -65,9 +65,9 @@ bool file_name_refused(const std::string& path) {
 
 namespace {
 
-DWORD attributes_of(const std::string& path) {
+DWORD attributes_of(const Folder& folder, const std::string& path) {
     if (file_name_refused(path)) return INVALID_FILE_ATTRIBUTES;
-    return GetFileAttributesW(wide_path(path).c_str());
+    return GetFileAttributesW(wide_path(folder, path).c_str());
 }
 
 bool is_file(DWORD attributes) {
@@ -76,10 +76,10 @@ bool is_file(DWORD attributes) {
 
 }  // namespace
 
-int file_open_read(const char* path) {
+int file_open_read(const Folder& folder, const char* path) {
     if (file_name_refused(path)) return -1;
     // Delete sharing too: another run may replace the file while this one reads it.
-    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_READ,
+    HANDLE h = CreateFileW(wide_path(folder, path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
@@ -122,24 +122,24 @@ long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
 
 void file_close(int handle) { CloseHandle(to_handle(handle)); }
 
-bool file_present(const std::string& path) {
-    return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
+bool file_present(const Folder& folder, const std::string& path) {
+    return attributes_of(folder, path) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The writer's identity has no owner rule on Windows: only the process id names its files.
-FileWriter file_writer() {
+FileWriter file_writer(const Folder&) {
     FileWriter writer;
     writer.process = static_cast<long>(GetCurrentProcessId());
     return writer;
 }
 
-FileTarget file_target(const std::string& path, const FileWriter&) {
+FileTarget file_target(const Folder& folder, const std::string& path, const FileWriter&) {
     FileTarget target;
     if (file_name_refused(path)) {
         target.refused = true;
         return target;
     }
-    const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+    const DWORD attributes = GetFileAttributesW(wide_path(folder, path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         target.refused = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
@@ -179,6 +179,7 @@ HANDLE create_exclusive(const wchar_t* name) {
                     &whole)) {
         CloseHandle(h);
         DeleteFileW(name);
+        SetLastError(ERROR_LOCK_VIOLATION);  // taken meanwhile: no refusal of this folder
         return INVALID_HANDLE_VALUE;
     }
     return h;
@@ -190,46 +191,56 @@ void file_start_up() { SetConsoleCtrlHandler(remove_pending_temp, TRUE); }
 
 // Named ".NAME.PID" after the writer's process id, or after another number where that name is
 // taken: a name that exists is never taken over.
-int file_create_temp(const std::string& name, const FileTarget&, const FileWriter& writer,
-                     std::string& temp_name) {
-    if (file_name_refused(name)) return -1;
+// A file moved over another keeps its own security descriptor; Windows has no list to copy.
+FileOpened file_create_temp(const Folder& folder, const std::string& name, const std::string&,
+                            const FileTarget&, const FileWriter& writer,
+                            std::string& temp_name) {
+    if (file_name_refused(name)) return {};
     unsigned long number = static_cast<unsigned long>(writer.process);
     for (int tries = 0; tries < 16; ++tries, number = (number + 1000003) % 2147483647) {
         const std::string temp = "." + name + "." + std::to_string(number);
-        const std::wstring wide = wide_path(temp);
-        if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return -1;
+        const std::wstring wide = wide_path(folder, temp);
+        if (wide.size() >= sizeof pending_temp / sizeof pending_temp[0]) return {};
         HANDLE h = create_exclusive(wide.c_str());
         if (h == INVALID_HANDLE_VALUE) {
-            if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return -1;
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS) continue;
+            // A folder this user may not add files to: the file itself may still be written.
+            return {.handle = -1, .not_permitted = error == ERROR_ACCESS_DENIED};
         }
         wcscpy(pending_temp, wide.c_str());
         pending_handle = h;
         InterlockedExchange(&temp_pending, 1);
         temp_name = temp;
-        return to_int(h);
+        return {.handle = to_int(h), .not_permitted = false};
     }
-    return -1;
+    return {};
 }
 
 // The target is not opened for the comparison here: every value is written, which is always
 // correct, only never spared.
-int file_open_target(const std::string&, const FileWriter&, FileTarget&) { return -1; }
+int file_open_target(const Folder&, const std::string&, const FileWriter&, FileTarget&) {
+    return -1;
+}
 
 bool file_holds(int, const FileTarget&, const char*, size_t, const FileWriter&) { return false; }
 
-int file_open_scratch(const std::string& path, bool overwrite) {
-    if (file_name_refused(path)) return -1;
-    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           overwrite ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
-}
-
-int file_open_in_place(const std::string& path) {
-    if (file_name_refused(path)) return -1;
-    HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : to_int(h);
+// Opened first, then checked on the handle: a file of one name (a hard link is another).
+FileOpened file_open_in_place(const Folder& folder, const std::string& path,
+                              const FileTarget& target, int64_t length) {
+    if (file_name_refused(path)) return {};
+    HANDLE h = CreateFileW(wide_path(folder, path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           target.exists ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    LARGE_INTEGER size = {};
+    const bool sole = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                      info.nNumberOfLinks == 1 && GetFileSizeEx(h, &size);
+    const bool covered = size.QuadPart == 0 || (length >= 0 && size.QuadPart <= length);
+    if (sole && (covered || SetEndOfFile(h))) return {.handle = to_int(h), .not_permitted = false};
+    CloseHandle(h);
+    return {};
 }
 
 bool file_write(int handle, const char* data, size_t size) {
@@ -273,42 +284,45 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
 
 // The temporary file is closed first: Windows moves no file that a handle without delete
 // sharing holds open, this writer's own included.
-bool file_replace(int handle, const std::string& temp, const std::string& target,
-                  const FileWriter&) {
+bool file_replace(const Folder& folder, int handle, const std::string& temp,
+                  const std::string& target, const FileWriter&) {
     const bool stored = close_temp(handle);
-    const std::wstring from = wide_path(temp);
+    const std::wstring from = wide_path(folder, temp);
     const bool replaced =
-        stored && !file_name_refused(target) && move_over(from, wide_path(target));
+        stored && !file_name_refused(target) && move_over(from, wide_path(folder, target));
     if (!replaced) DeleteFileW(from.c_str());
     InterlockedExchange(&temp_pending, 0);  // after the move, as on POSIX
     return replaced;
 }
 
-void file_discard(int handle, const std::string& temp) {
+void file_discard(const Folder& folder, int handle, const std::string& temp) {
     close_temp(handle);
-    DeleteFileW(wide_path(temp).c_str());
+    DeleteFileW(wide_path(folder, temp).c_str());
     InterlockedExchange(&temp_pending, 0);
 }
 
 // A writer that still lives holds its file against deletion, so only dead writers' files go.
-void file_remove_dead_leftovers(std::vector<std::string>& temps) {
-    for (const std::string& temp : temps) DeleteFileW(wide_path(temp).c_str());
+void file_remove_dead_leftovers(const Folder& folder, std::vector<std::string>& temps) {
+    for (const std::string& temp : temps) DeleteFileW(wide_path(folder, temp).c_str());
     temps.clear();
 }
 
 // The file system matches letter case itself: the name exactly is the only look-up.
-bool find_case_variant(const std::string& path, std::string& found) {
-    if (attributes_of(path) == INVALID_FILE_ATTRIBUTES) return false;
+bool find_case_variant(const Folder& folder, const std::string& path, std::string& found) {
+    if (attributes_of(folder, path) == INVALID_FILE_ATTRIBUTES) return false;
     found = path;
     return true;
 }
 
 // Windows has no run bit: whether a file is a program it can start is known only at the start.
-bool file_runnable(const std::string& path) { return is_regular_file(path); }
+bool file_runnable(const Folder& folder, const std::string& path) {
+    return is_regular_file(folder, path);
+}
 
-bool find_case_path(const std::string& path, std::string& found, bool* unknown) {
+bool find_case_path(const Folder& folder, const std::string& path, std::string& found,
+                    bool* unknown) {
     if (unknown != nullptr) *unknown = false;
-    return find_case_variant(path, found);
+    return find_case_variant(folder, path, found);
 }
 
 namespace {
@@ -330,19 +344,21 @@ size_t character_count(const std::string& text) {
 
 }  // namespace
 
-bool find_script_file(const std::string& typed, std::string& found) {
-    if (find_case_variant(typed, found)) return true;
+bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
+    if (find_case_variant(folder, typed, found)) return true;
     const size_t slash = typed.find_last_of("/\\");
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = typed.rfind('.');
     if (dot == std::string::npos || dot < start) return false;
     const std::string stem = typed.substr(start, dot - start);
     if (character_count(stem) <= 8) return false;
-    return find_case_variant(typed.substr(0, start) + first_characters(stem, 8) + typed.substr(dot),
-                             found);
+    return find_case_variant(
+        folder, typed.substr(0, start) + first_characters(stem, 8) + typed.substr(dot), found);
 }
 
-bool is_regular_file(const std::string& path) { return is_file(attributes_of(path)); }
+bool is_regular_file(const Folder& folder, const std::string& path) {
+    return is_file(attributes_of(folder, path));
+}
 
 namespace {
 
@@ -369,17 +385,24 @@ bool ends_with_lowered(const std::wstring& name, const char* ext) {
 
 // Every name is listed and matched by its long form: a pattern would match short aliases too,
 // so "*.var" would take "x.varnish" by its alias X~1.VAR.
-void delete_files_with_extension(const char* ext) {
+size_t delete_files_with_extension(const Folder& folder, const char* ext) {
+    size_t deleted = 0;
     WIN32_FIND_DATAW entry;
-    HANDLE find =
-        FindFirstFileExW(L"*", FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
+    const std::wstring in = folder.is_current() ? std::wstring() : wide_path(folder, "");
+    HANDLE find = FindFirstFileExW((in + L"*").c_str(), FindExInfoBasic, &entry,
+                                   FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return deleted;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (!ends_with_lowered(entry.cFileName, ext)) continue;
-        if (!DeleteFileW(entry.cFileName)) report_not_deleted(entry.cFileName, GetLastError());
+        if (DeleteFileW((in + entry.cFileName).c_str())) {
+            ++deleted;
+        } else {
+            report_not_deleted(entry.cFileName, GetLastError());
+        }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+    return deleted;
 }
 
 // The listing on Windows: letter case is the file system's own concern, so only the
@@ -391,15 +414,16 @@ DirectoryListing::~DirectoryListing() = default;
 
 DirectoryListing::State& DirectoryListing::state() { return *state_; }
 
-bool DirectoryListing::find(const std::string&, std::string&) { return false; }
+bool DirectoryListing::find(const Folder&, const std::string&, std::string&) { return false; }
 
 // The temporaries are named ".NAME.PID".
-void DirectoryListing::take_leftovers(const std::string& file_name,
+void DirectoryListing::take_leftovers(const Folder& folder, const std::string& file_name,
                                       std::vector<std::string>& temps) {
     if (file_name_refused(file_name)) return;
-    const std::wstring prefix = wide_path("." + file_name + ".");
+    const std::wstring prefix = wide_name(folder, "." + file_name + ".");
+    const std::wstring in = folder.is_current() ? std::wstring() : wide_path(folder, "");
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &entry,
+    HANDLE find = FindFirstFileExW((in + prefix + L"*").c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return;
     do {

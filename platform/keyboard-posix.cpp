@@ -57,14 +57,14 @@ void KeyboardInput::finish() {
 
 namespace {
 
-KeyboardInput& keyboard_input() { return platform_state().keyboard; }
+KeyboardInput& keyboard_input(Platform& entry) { return entry.state().keyboard; }
 
 }  // namespace
 
-int keyboard_next_byte() { return keyboard_input().next(); }
+int keyboard_next_byte(Platform& entry) { return keyboard_input(entry).next(); }
 
-void keyboard_give_back() { keyboard_input().give_back(); }
+void keyboard_give_back(Platform& entry) { keyboard_input(entry).give_back(); }
 
-bool keyboard_converts() { return codepage_converts(); }
+bool keyboard_converts(Platform& entry) { return codepage_converts(entry); }
 
-void keyboard_finish() { keyboard_input().finish(); }
+void keyboard_finish(Platform& entry) { keyboard_input(entry).finish(); }

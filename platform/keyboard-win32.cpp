@@ -28,14 +28,14 @@ InputKind KeyboardInput::input_kind() {
 }
 
 // The next typed character in the script's code page, -1 at the end of the input.
-int KeyboardInput::next_from_console() {
+int KeyboardInput::next_from_console(Platform& entry) {
     if (typed_pos == typed_len) {
         typed_pos = typed_len = 0;
         if (!ReadConsoleW(input_handle(), typed, 256, &typed_len, nullptr) || typed_len == 0) {
             return -1;
         }
     }
-    return static_cast<unsigned char>(codepage_from_wide(typed[typed_pos++]));
+    return static_cast<unsigned char>(codepage_from_wide(entry, typed[typed_pos++]));
 }
 
 int KeyboardInput::next_from_stream() {
@@ -49,9 +49,10 @@ int KeyboardInput::next_from_stream() {
 
 // The next byte, or -1 once the input has ended. A read error ends it too, so a broken input
 // can neither hang the run nor spin it.
-int KeyboardInput::next() {
+int KeyboardInput::next(Platform& entry) {
     if (ended) return -1;
-    const int c = input_kind() == InputKind::console ? next_from_console() : next_from_stream();
+    const int c =
+        input_kind() == InputKind::console ? next_from_console(entry) : next_from_stream();
     if (c < 0 || c == ctrl_z) {
         ended = true;
         return -1;
@@ -71,17 +72,17 @@ void KeyboardInput::finish() {
 
 namespace {
 
-KeyboardInput& keyboard_input() { return platform_state().keyboard; }
+KeyboardInput& keyboard_input(Platform& entry) { return entry.state().keyboard; }
 
 }  // namespace
 
-int keyboard_next_byte() { return keyboard_input().next(); }
+int keyboard_next_byte(Platform& entry) { return keyboard_input(entry).next(entry); }
 
-void keyboard_give_back() { keyboard_input().give_back(); }
+void keyboard_give_back(Platform& entry) { keyboard_input(entry).give_back(); }
 
 // The console's characters are converted into the code page as they are read.
-bool keyboard_converts() {
-    return codepage_converts() && keyboard_input().input_kind() != InputKind::console;
+bool keyboard_converts(Platform& entry) {
+    return codepage_converts(entry) && keyboard_input(entry).input_kind() != InputKind::console;
 }
 
-void keyboard_finish() { keyboard_input().finish(); }
+void keyboard_finish(Platform& entry) { keyboard_input(entry).finish(); }

@@ -8,17 +8,25 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/output_sink.h"
+#include "platform/keyboard_input.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
 struct term;  // the terminfo description of a terminal
 
-// Standard output: one buffer over file descriptor 1 (output-posix.cpp).
-struct StandardOutput : OutputBuffer {
-    int terminal = -1;  // -1 until first asked
+// Standard output: file descriptor 1, in the terminal's set (output-posix.cpp).
+struct StandardOutput final : OutputSink {
+    explicit StandardOutput(Platform& owner) : entry(owner) {}
+    Platform& entry;
 
-    bool is_terminal();
-    void write_all(const char* data, size_t size);
+    int send(const char* data, size_t size) override;
+    bool standard() const override { return true; }
+    bool interactive() override;
+    void write_as_typed(Output& out, std::string_view text) override;
+    void screen_cleared() override;  // console-posix.cpp
+    int send_early(const char* data, size_t size) override;
+    void meet_failure(int error) override;
+    int write_all(const char* data, size_t size);
 };
 
 // Standard input, shared with the programs the run starts later (keyboard-posix.cpp).
@@ -80,15 +88,11 @@ struct CreationMask {
 };
 
 struct PlatformState {
+    explicit PlatformState(Platform& owner) : output(owner), keys(owner) {}
     StandardOutput output;
     KeyboardInput keyboard;
+    StandardKeyboard keys;
     ClearLookup console;
     Conversion codepage;
     CreationMask creation;
 };
-
-// The state of the Platform made last and not yet destroyed; null when there is none, and then
-// no platform call but the process's start-up may be made.
-extern PlatformState* current_platform;
-
-inline PlatformState& platform_state() { return *current_platform; }

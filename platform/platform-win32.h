@@ -7,17 +7,24 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_sink.h"
+#include "platform/keyboard_input.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
-// Standard output: one buffer, for the console or a file or pipe (output-win32.cpp).
-struct StandardOutput : OutputBuffer {
+// Standard output: the console, or a file or pipe in the console's set (output-win32.cpp).
+struct StandardOutput final : OutputSink {
+    explicit StandardOutput(Platform& owner) : entry(owner) {}
+    Platform& entry;
     int console = -1;  // -1 until first asked
 
+    int send(const char* data, size_t size) override;
+    bool interactive() override { return is_console(); }
+    bool standard() const override { return true; }
+    void write_as_typed(Output& out, std::string_view text) override;
+    void screen_cleared() override;  // console-win32.cpp
     bool is_console();
-    void fail();
-    void write_bytes(const char* data, size_t size);
-    void write_wide(std::wstring_view text);
+    int write_bytes(const char* data, size_t size);
+    int write_wide(std::wstring_view text);
 };
 
 enum class InputKind { unknown, console, file, other };
@@ -34,9 +41,9 @@ struct KeyboardInput {
     DWORD typed_pos = 0;
 
     InputKind input_kind();
-    int next_from_console();
+    int next_from_console(Platform& entry);
     int next_from_stream();
-    int next();
+    int next(Platform& entry);
     void give_back() { --pos; }  // the byte next() returned last, delivered again
     void finish();
 };
@@ -59,13 +66,9 @@ struct Conversion {
 };
 
 struct PlatformState {
+    explicit PlatformState(Platform& owner) : output(owner), keys(owner) {}
     StandardOutput output;
     KeyboardInput keyboard;
+    StandardKeyboard keys;
     Conversion codepage;
 };
-
-// The state of the Platform made last and not yet destroyed; null when there is none, and then
-// no platform call but the process's start-up may be made.
-extern PlatformState* current_platform;
-
-inline PlatformState& platform_state() { return *current_platform; }

@@ -1,34 +1,33 @@
-// Platform: the state of one entry, installed as the current one while it lives.
+// Platform: the state of one entry, made fresh by it and handed to every call that acts on it.
 #include "platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "platform/output.h"
+Platform::Platform()
+    : state_(make_platform_state(*this)),
+      output_(std::make_unique<Output>(standard_output(*state_))),
+      keyboard_(&standard_keyboard(*state_)) {}
 
-PlatformState* current_platform = nullptr;  // the twins' headers declare it with the state
-
-Platform::Platform() : outer_(current_platform) {
-    if (outer_ != nullptr) output_flush();  // the outer entry's text stays before this one's
-    state_ = make_platform_state();
-    current_platform = state_;
-}
+Platform::Platform(OutputSink& sink, KeyboardSource& keys)
+    : state_(make_platform_state(*this)),
+      output_(std::make_unique<Output>(sink)),
+      keyboard_(&keys) {}
 
 Platform::~Platform() {
     try {
-        output_flush();
+        output_->flush();
     } catch (const std::bad_alloc&) {
         // Out of memory for the code page's conversion while the run ends by that failure:
         // the text left in the buffer is lost, and the run reports why.
     }
-    current_platform = outer_;
     destroy_platform_state(state_);
 }
 
 int Platform::finish(int status) {
-    output_flush();
-    const int error = output_error();
+    output_->flush();
+    const int error = output_->error();
     if (error == 0) return status;
     std::fprintf(stderr, "talvero: error writing standard output: %s\n", std::strerror(error));
     return 1;

@@ -10,8 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/output.h"
-
 namespace {
 
 // Standard output put on path for the life of the object, then given back.
@@ -47,14 +45,14 @@ TEST(Platform, InnerOneComesBetweenAndLeavesTheOuterAsItWas) {
     {
         OutputOn file(path);
         Platform outer;
-        output_write("outer ");  // pending when the inner one is made
+        outer.output().write("outer ");  // pending when the inner one is made
         {
             Platform inner;
             OutputOn full("/dev/full");
-            output_write("lost");
+            inner.output().write("lost");
             inner_status = inner.finish(0);
         }
-        output_write("again\n");
+        outer.output().write("again\n");
         outer_status = outer.finish(0);
     }
     EXPECT_EQ(inner_status, 1);

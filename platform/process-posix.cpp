@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/output.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -27,11 +26,16 @@ constexpr int own_signals[] = {SIGXFSZ};
 
 // In the child, between vfork and exec: only system calls, no memory of the parent written
 // but exec_error.
-[[noreturn]] void exec_child(const char* program, const char* const* argv,
+[[noreturn]] void exec_child(const char* folder, const char* program, const char* const* argv,
                              volatile int& exec_error) {
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
     for (int sig : own_signals) ::sigaction(sig, &plain, nullptr);
+    // The program runs in the run's folder, and its path, found there, is taken there.
+    if (folder != nullptr && ::chdir(folder) != 0) {
+        exec_error = errno;
+        ::_exit(127);
+    }
     // execve takes char* const[] for historical reasons; it does not write to them.
     ::execve(program, const_cast<char* const*>(argv), environ);
     exec_error = errno;
@@ -102,22 +106,23 @@ StartUp process_start_up() {
     return StartUp::ready;
 }
 
-bool process_find(const char* path, std::string& program, bool* unknown) {
-    return find_case_path(path, program, unknown);
+bool process_find(const Folder& folder, const char* path, std::string& program, bool* unknown) {
+    return find_case_path(folder, path, program, unknown);
 }
 
 // vfork, as shells start programs: the child borrows the interpreter's memory until its exec,
 // so a start costs no copy of the address space and none of the signal resets and masks that
 // a general-purpose spawn makes for every signal.
-ProcessEnd process_run(const char* path, const char* const* argv) {
+ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
-    if (!process_find(path, program)) return end;
-
-    output_flush();  // what the script showed comes before what the program shows
+    if (!process_find(folder, path, program)) return end;
     volatile int exec_error = 0;
     const pid_t pid = ::vfork();
-    if (pid == 0) exec_child(program.c_str(), argv, exec_error);
+    if (pid == 0) {
+        exec_child(folder.is_current() ? nullptr : folder.path().c_str(), program.c_str(), argv,
+                   exec_error);
+    }
     if (pid < 0) return end;
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.

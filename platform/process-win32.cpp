@@ -11,7 +11,6 @@
 #include "platform/dos_text.h"
 #include "platform/files-win32.h"
 #include "platform/files.h"
-#include "platform/output.h"
 #include "platform/process.h"
 #include "platform/wide-win32.h"
 
@@ -23,15 +22,63 @@ bool is_exception_code(DWORD code) {
     return (code >= 0xC0000000 && code < 0xD0000000) || code == 0x80000003;
 }
 
-bool is_program_file(const std::string& path) {
-    return !file_name_refused(path) && is_regular_file(path);
+// The extensions of the files Windows starts, in the order the look-up tries them.
+constexpr const char* program_extensions[] = {".COM", ".EXE", ".BAT", ".CMD"};
+
+bool ends_with_lowered(std::wstring_view text, std::string_view ext) {
+    if (text.size() < ext.size()) return false;
+    for (size_t i = 0; i < ext.size(); ++i) {
+        const wchar_t c = text[text.size() - ext.size() + i];
+        if (c > 0x7F || lower_letter(static_cast<char>(c)) != lower_letter(ext[i])) return false;
+    }
+    return true;
 }
 
-bool is_batch_file(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = lower_letter(c);
-    return ext == ".bat" || ext == ".cmd";
+bool has_program_extension(std::wstring_view path) {
+    for (const char* ext : program_extensions) {
+        if (ends_with_lowered(path, ext)) return true;
+    }
+    return false;
+}
+
+bool is_batch_file(std::wstring_view path) {
+    return ends_with_lowered(path, ".bat") || ends_with_lowered(path, ".cmd");
+}
+
+// A name the file system would read as another one is refused as value names are; so is one
+// whose last part names a folder ("x\.", "x\..", "x\").
+bool program_name_refused(const std::string& path) {
+    if (file_name_refused(path)) return true;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string_view last = slash == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
+// The path the system gives the open file, without the "\\?\" in front where the path is
+// one without it too; empty when it cannot tell.
+std::wstring final_path(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(n + 1);
+    }
+    const std::wstring_view unc = L"\\\\?\\UNC\\";
+    const std::wstring_view local = L"\\\\?\\";
+    if (path.starts_with(unc)) return L"\\\\" + path.substr(unc.size());
+    if (path.starts_with(local) && path.size() > local.size() + 2 &&
+        path[local.size() + 1] == L':') {
+        return path.substr(local.size());
+    }
+    return path;
 }
 
 // A parameter as the C runtime's command-line splitting gives it back whole.
@@ -55,13 +102,26 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
     line += L'"';
 }
 
-// Inside double quotes cmd still expands "%" (and "!" where delayed expansion is on), and a
-// '"' would end the quotes: a batch file is given no text that holds one, nor a control
-// character. 0 when text holds none.
+// What cmd would split a batch file's parameters at, act on or expand: a parameter holding
+// none of these, nor a blank or a character beyond printable ASCII, goes to it bare, as DOS
+// gave parameters; any other in double quotes.
+bool needs_quotes(const std::string& text) {
+    if (text.empty()) return true;
+    for (char c : text) {
+        const unsigned char octet = static_cast<unsigned char>(c);
+        if (octet <= 0x20 || octet >= 0x7F) return true;
+        if (std::string_view("&|<>^(),;=\"%").find(c) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Inside double quotes cmd still expands "%", and a '"' would end the quotes: a batch file is
+// given no parameter that holds one, nor a control character but the tab. ("!" is inert
+// under /v:off.) 0 when text holds none.
 unsigned char unsafe_for_batch(const std::string& text) {
     for (char c : text) {
         const unsigned char octet = static_cast<unsigned char>(c);
-        if (c == '"' || c == '%' || c == '!' || octet < 0x20 || octet == 0x7F) return octet;
+        if (c == '"' || c == '%' || (octet < 0x20 && c != '\t') || octet == 0x7F) return octet;
     }
     return 0;
 }
@@ -87,32 +147,38 @@ std::wstring system_cmd() {
 
 // cmd /s takes the text between the first and the last '"' as it is; /d skips AutoRun
 // commands; /v:off keeps "!" inert.
-bool batch_command_line(const char* shown, const std::string& program, const char* const* argv,
-                        std::wstring& application, std::wstring& line) {
-    for (const char* const* arg = argv; *arg != nullptr; ++arg) {
-        const std::string text = arg == argv ? program : *arg;
-        if (unsigned char octet = unsafe_for_batch(text)) {
+bool batch_command_line(const Folder& folder, const char* shown, const std::wstring& batch,
+                        const char* const* argv, std::wstring& application, std::wstring& line) {
+    if (batch.find(L'%') != std::wstring::npos) {
+        std::fprintf(stderr,
+                     "talvero: %s: the path of the batch file holds '%%', which cmd would "
+                     "expand\n",
+                     shown);
+        return false;
+    }
+    for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
+        if (unsigned char octet = unsafe_for_batch(*arg)) {
             report_refused(shown, octet);
             return false;
         }
     }
     application = system_cmd();
-    std::wstring batch = wide_path(program);
-    for (wchar_t& c : batch) c = c == L'/' ? L'\\' : c;  // cmd would read "/x" as a switch
     line = L"cmd.exe /d /v:off /s /c \"\"" + batch + L"\"";
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
-        line += L" \"" + std::wstring(codepage_to_wide(*arg)) + L"\"";
+        const std::wstring text = codepage_text_to_wide(folder.entry(), *arg);
+        line += needs_quotes(*arg) ? L" \"" + text + L"\"" : L" " + text;
     }
     line += L"\"";
     return true;
 }
 
-std::wstring program_command_line(const std::string& program, const char* const* argv) {
+std::wstring program_command_line(const Folder& folder, const std::wstring& program,
+                                  const char* const* argv) {
     std::wstring line;
-    append_quoted(line, wide_path(argv[0] != nullptr ? argv[0] : program));
+    append_quoted(line, argv[0] != nullptr ? wide_name(folder, argv[0]) : program);
     for (const char* const* arg = argv + 1; *arg != nullptr; ++arg) {
         line += L' ';
-        append_quoted(line, std::wstring(codepage_to_wide(*arg)));
+        append_quoted(line, codepage_text_to_wide(folder.entry(), *arg));
     }
     return line;
 }
@@ -155,13 +221,20 @@ bool open_missing_standard_handles() {
 
 }  // namespace
 
-// The name unchanged, then with each of the system's program extensions, in the current
-// directory or the folder the path names; never along PATH.
-bool process_find(const char* path, std::string& program, bool* unknown) {
+// The name unchanged when it ends in a program extension (a file without one is no program on
+// Windows), then with each of those extensions, in the folder or the folder the path names;
+// never along PATH.
+bool process_find(const Folder& folder, const char* path, std::string& program, bool* unknown) {
     if (unknown != nullptr) *unknown = false;
-    for (const char* ext : {"", ".COM", ".EXE", ".BAT", ".CMD"}) {
-        if (is_program_file(path + std::string(ext))) {
-            program = path + std::string(ext);
+    const std::string name = path;
+    if (program_name_refused(name)) return false;
+    if (has_program_extension(widen_utf8(name)) && is_regular_file(folder, name)) {
+        program = name;
+        return true;
+    }
+    for (const char* ext : program_extensions) {
+        if (is_regular_file(folder, name + ext)) {
+            program = name + ext;
             return true;
         }
     }
@@ -183,28 +256,43 @@ StartUp process_start_up() {
     return StartUp::ready;
 }
 
-ProcessEnd process_run(const char* path, const char* const* argv) {
+// The file found is opened, and what is started is the path the system gives that open file,
+// judged a batch file or not by that path: a name the system reads otherwise ("x.bat.",
+// an 8.3 alias, a link) starts nothing but that file, and a batch file always through cmd
+// with its parameters checked. Held without delete sharing until the start, it keeps its name.
+ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv) {
     ProcessEnd end;
-    std::string program;
-    if (!process_find(path, program)) return end;
-
-    std::wstring application = wide_path(program);
+    std::string found;
+    if (!process_find(folder, path, found)) return end;
+    HANDLE file =
+        CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return end;
+    const std::wstring program = final_path(file);
+    std::wstring application = program;
     std::wstring line;
-    if (is_batch_file(program)) {
-        if (!batch_command_line(path, program, argv, application, line)) return end;
-    } else {
-        line = program_command_line(program, argv);
+    bool ready = has_program_extension(program);
+    if (ready && is_batch_file(program)) {
+        ready = batch_command_line(folder, path, program, argv, application, line);
+    } else if (ready) {
+        line = program_command_line(folder, program, argv);
+    }
+    if (!ready) {
+        CloseHandle(file);
+        return end;
     }
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     inherit_standard_handles(startup);
     PROCESS_INFORMATION info = {};
-    output_flush();  // what the script showed comes before what the program shows
-    if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &info)) {
-        return end;
-    }
+    // The program runs in the run's folder.
+    const std::wstring in = folder.is_current() ? std::wstring() : widen_utf8(folder.path());
+    const bool started =
+        CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       in.empty() ? nullptr : in.c_str(), &startup, &info);
+    CloseHandle(file);
+    if (!started) return end;
     CloseHandle(info.hThread);
     end.started = true;
     wait_for(info.hProcess, end);
@@ -213,7 +301,7 @@ ProcessEnd process_run(const char* path, const char* const* argv) {
 }
 
 int process_hand_over(const char* path, char* const* argv) {
-    const ProcessEnd end = process_run(path, argv);
+    const ProcessEnd end = process_run(Folder{}, path, argv);
     return end.started ? end.status : -1;
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/folder.h"
+
 // The first step of the process, before anything is opened: each of standard input, output
 // and error that is closed is filled, so no file the run opens can take its place: with the
 // system's empty device (/dev/null, NUL), or on POSIX where that cannot be opened with the
@@ -25,19 +27,22 @@ struct ProcessEnd {
 
 // The program file that process_run would start for path; false when there is none. With
 // unknown given, it is set when the look-up could not be made (no descriptor or memory left).
-bool process_find(const char* path, std::string& program, bool* unknown = nullptr);
+bool process_find(const Folder& folder, const char* path, std::string& program,
+                  bool* unknown = nullptr);
 
 // Starts the program file at path, never through a shell and never along the program search
-// path: the path exactly as given, relative to the current directory unless it holds a
-// directory part, else with each of its components matched with letter case ignored (on
-// Windows: the path, then with the program extensions .COM, .EXE, .BAT and .CMD). argv is
-// the program's argument vector, its name first, ended by a null pointer. The program
-// inherits standard input, output and error, the environment and the current directory;
-// standard output is flushed before it starts. Waits for it to end. Not started when there
-// is no such file, it is not executable, or it is not a format the system can run. A batch
-// file, which Windows runs through its command interpreter, is not started with a parameter
-// that interpreter would not take as plain text; standard error says which character.
-ProcessEnd process_run(const char* path, const char* const* argv);
+// path: the path exactly as given, taken in folder, else with each of its components matched
+// with letter case ignored (on Windows: the path when it ends in one of the program extensions
+// .COM, .EXE, .BAT and .CMD, then with each of them; the file found is started by the path its
+// open handle has). argv is the program's argument vector, its name first, ended by a null
+// pointer. The program inherits standard input, output and error and the environment, and
+// runs in folder as its working directory; the caller flushes its output first. Waits for it
+// to end. Not started when there is no such file, it is not executable, or it is not a format
+// the system can run. A batch file, which Windows runs through its command interpreter, gets
+// each parameter bare where that interpreter would take it as one plain word, else in double
+// quotes, and is not started with a parameter it would not take as plain text even so;
+// standard error says which character.
+ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv);
 
 // Hands the rest of the process to the program file at path with argv (its name first, ended
 // by a null pointer), the standard streams and the environment as they are: on POSIX the

@@ -3,18 +3,16 @@
 
 #include <cstring>
 
-#include "platform/output.h"
-#include "platform/output_sink.h"
 #include "platform/trace_output_sink.h"
 
 TraceBuffer trace_buffer;  // all zero: it takes no room in the binary and no page until used
 
-void trace_output_start() {
+void trace_output_start(Output& output) {
     TraceBuffer& trace = trace_buffer;
     trace.used = 0;
     trace.terminal = trace_output_terminal();
-    trace.apart = !trace_output_with_output();
-    trace.output_pending = &output_buffer().used;
+    trace.apart = output.sink().standard() ? !trace_output_with_output() : true;
+    trace.output = &output;
 }
 
 void trace_output_flush() {
@@ -32,7 +30,7 @@ char* trace_output_make_room(size_t size) {
     TraceBuffer& trace = trace_buffer;
     // What standard output holds came before this text: it leaves first, after the trace
     // text that came before it.
-    if (!trace.apart) output_flush_early();
+    if (!trace.apart) trace.output->flush_early();
     if (size > sizeof trace.buffer) return nullptr;
     if (trace.used + size > sizeof trace.buffer) trace_output_flush();
     return trace.buffer + trace.used;

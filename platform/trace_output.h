@@ -1,9 +1,11 @@
 // Standard error's text of a trace: buffered unless standard error is a terminal, and kept in
-// order with standard output where both reach the same file.
+// order with the run's output where both reach the same file.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+#include "platform/output.h"
 
 // Process-wide: a handler of an interrupting signal writes it out before the process ends.
 // Filled through the calls below, inline for the trace's every line.
@@ -12,12 +14,13 @@ struct TraceBuffer {
     size_t used = 0;
     bool terminal = false;  // every line is sent at once
     bool apart = false;     // reaches another file than standard output: no order to keep
-    const size_t* output_pending = nullptr;  // the bytes standard output holds, when not apart
+    Output* output = nullptr;  // the run's output, whose text keeps its place when not apart
 };
 extern TraceBuffer trace_buffer;
 
-// Asks where standard error goes, at the start of a traced run; forgets any text pending.
-void trace_output_start();
+// Asks where standard error goes, at the start of a run traced beside output; forgets any
+// text pending. Only where output goes to standard output can the two reach one file.
+void trace_output_start(Output& output);
 void trace_output_flush();
 // The slow path of trace_output_reserve.
 char* trace_output_make_room(size_t size);
@@ -27,14 +30,14 @@ char* trace_output_make_room(size_t size);
 // and standard output reach the same file, the text standard output holds is sent first.
 inline char* trace_output_reserve(size_t size) {
     TraceBuffer& trace = trace_buffer;
-    if (trace.used + size > sizeof trace.buffer || (!trace.apart && *trace.output_pending != 0)) {
+    if (trace.used + size > sizeof trace.buffer || (!trace.apart && trace.output->pending())) {
         return trace_output_make_room(size);
     }
     return trace.buffer + trace.used;
 }
 // Ends the text begun at the last reserve at end: sent at once on a terminal, else when the
-// buffer fills, at output_flush() (before every keyboard read, program start and screen
-// clear), at trace_output_flush() and on an interrupting signal.
+// buffer fills, at every flush of an output (before every keyboard read, program start and
+// screen clear, and at the end), at trace_output_flush() and on an interrupting signal.
 inline void trace_output_commit(const char* end) {
     TraceBuffer& trace = trace_buffer;
     trace.used = static_cast<size_t>(end - trace.buffer);

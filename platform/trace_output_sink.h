@@ -10,6 +10,3 @@ bool trace_output_terminal();
 bool trace_output_with_output();
 // Sends text to standard error; a failed write is not reported, as no trace line can be.
 void trace_output_send(const char* data, size_t size);
-// What standard output calls before its bytes leave: where both reach the same file, the
-// trace text pending, which came first, is sent first.
-void trace_output_before_output();

@@ -29,9 +29,28 @@ bool is_utf8(std::string_view text) {
                                static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
-std::wstring wide_path(std::string_view path) {
-    if (is_utf8(path)) return widen_utf8(path);
-    return std::wstring(codepage_to_wide(path));
+std::wstring wide_name(const Folder& folder, std::string_view name) {
+    if (is_utf8(name)) return widen_utf8(name);
+    return codepage_text_to_wide(folder.entry(), name);
+}
+
+static bool is_absolute(std::string_view path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+    return path.size() >= 2 && path[1] == ':';
+}
+
+std::wstring wide_path(const Folder& folder, std::string_view path) {
+    if (folder.is_current() || is_absolute(path)) return wide_name(folder, path);
+    std::wstring whole = widen_utf8(folder.path());
+    if (whole.back() != L'/' && whole.back() != L'\\') whole += L'\\';
+    return whole + wide_name(folder, path);
+}
+
+std::string Folder::at(std::string_view name) const {
+    if (path_.empty() || is_absolute(name)) return std::string(name);
+    std::string path = path_;
+    if (path.back() != '/' && path.back() != '\\') path += '\\';
+    return path.append(name);
 }
 
 UINT console_code_page() {

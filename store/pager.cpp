@@ -6,23 +6,24 @@
 
 #include "core/text.h"
 #include "platform/keyboard.h"
-#include "platform/output.h"
 
 // Shows the file from its first line, until its end or until the answer at a prompt is X;
 // false when standard output failed before a prompt, whose answer is then never read.
-static bool show_pages(ScriptReader& file, LineBuffer& line) {
+static bool show_pages(RunState& run, ScriptReader& file, LineBuffer& line) {
+    Output& out = *run.out;
     file.read_line(line);
     int16_t page_lines = 0;
     while (!file.failed()) {
-        output_line(line.view());
+        out.line(line.view());
         ++page_lines;
         // The next line is read before the prompt, so a full last page still ends with one.
         file.read_line(line);
         if (page_lines == page_length) {
-            output_write(shown::page_prompt);
-            if (!output_flush()) return false;
+            out.write(shown::page_prompt);
+            if (!out.flush()) return false;
             char answer = '\n';
-            keyboard_read_char(answer);  // at the end of the input the paging goes on
+            keyboard_read_char(out, run.platform->keyboard(),
+                               answer);  // at the end of the input the paging goes on
             if (answer == 'X' || answer == 'x') return true;
             page_lines = 0;
         }
@@ -41,7 +42,7 @@ Next run_pager(RunState& run, VariableStore& values) {
     if (file.failed()) {
         return run.fail(returns ? message::no_pager_return : message::no_pager_variable, file_name);
     }
-    if (!show_pages(file, run.arg_line)) return Next::output_failed;
+    if (!show_pages(run, file, run.arg_line)) return Next::output_failed;
     if (file.read_error()) return run.fail(file.read_error_message());
     file.close();
     return Next::loop_head;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/language_rules.h"
 #include "core/text.h"
-#include "platform/output.h"
 #include "platform/process.h"
 
 namespace {
@@ -40,8 +40,9 @@ bool take_parameters(RunState& run, VariableStore& values, int count, ParameterT
     int i = 1;
     while (i <= count) {
         run.script.read_lowered(run.arg_line);
-        const bool variable = run.arg_line == keyword::variable;
-        const bool from_file = variable || run.arg_line == keyword::return_file;
+        const Selector selector = selector_of(run.arg_line.view());
+        const bool variable = selector == Selector::variable;
+        const bool from_file = selector != Selector::none;
         if (from_file && !take_value(run, values, variable)) return false;
         if (run.script.failed()) {
             run.script_ends(Part::parameter);
@@ -67,17 +68,18 @@ void report_abnormal_end(const char* program, const ProcessEnd& end) {
 Next run_system_command(RunState& run, VariableStore& values) {
     run.flags.commands_used = true;
     if (!run.read_part(run.arg_line, Part::parameter_count)) return Next::abort;
-    const int16_t count = static_cast<int16_t>(leading_integer(run.arg_line.text));
+    const int16_t count = announced_parameters(run.arg_line.text);
     // Refused before any parameter line is read: the table has no slot for an eighth.
-    if (count > parameter_limit) return run.fail(message::too_many_parameters);
+    if (too_many_parameters(count)) return run.fail(message::too_many_parameters);
     ParameterTable table;
     if (!take_parameters(run, values, count, table)) return Next::abort;
 
     // The program sees its path as its name, then parameters 1 to count.
     const char* argv[ParameterTable::slot_count + 1] = {run.cmd_line.text};
     for (int k = 1; k <= count; ++k) argv[k] = table.slots[k].text;
-    if (!output_flush()) return Next::output_failed;  // a failed run starts nothing
-    ProcessEnd end = process_run(run.cmd_line.text, argv);
+    // What the script showed comes before what the program shows; a failed run starts nothing.
+    if (!run.out->flush()) return Next::output_failed;
+    ProcessEnd end = process_run(run.folder, run.cmd_line.text, argv);
     if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
     if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;

@@ -3,7 +3,6 @@
 
 #include "core/text.h"
 #include "platform/keyboard.h"
-#include "platform/output.h"
 
 // Completes the value: the command is done, or ends the run when it could not be written.
 static Next finish(RunState& run, ValueWriter& writer) {
@@ -32,9 +31,9 @@ Next run_variable(RunState& run, VariableStore& values) {
 
 Next run_userinput(RunState& run, VariableStore& values) {
     if (!run.read_part(run.cmd_line, Part::input_name)) return Next::abort;
-    if (!output_flush()) return Next::output_failed;  // nothing is read for a run that failed
+    if (!run.out->flush()) return Next::output_failed;  // nothing is read for a run that failed
     char typed[keyboard_line_limit + 1];
-    keyboard_read_line(typed, sizeof typed);
+    keyboard_read_line(*run.out, run.platform->keyboard(), typed, sizeof typed);
     run.arg_line.assign(typed);
     ValueWriter writer = values.create_value(variable_file_name(run.cmd_line.view()));
     writer.write_line(run.arg_line.view());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "core/line_buffer.h"
 #include "core/script_reader.h"
 #include "platform/files.h"
+#include "store/value_file.h"
 
 // The name cut to its first 8 characters, A-Z lowered, then ".var" / ".ret".
 std::string variable_file_name(std::string_view name);
@@ -16,22 +18,20 @@ std::string return_file_name(std::string_view name);
 
 class VariableStore;
 
-// How a value reaches its file. A variable's value replaces the file whole; the run's
-// scratch files (an if's literals), which every run in the folder shares, are written in
-// place, where a rename would protect nothing.
-enum class Placement { replace, in_place };
+// Where a value being written stands. Each state leads only to those below it, and the one
+// that holds is all a writer knows of its value's fate.
+enum class WriterState {
+    refused,    // no file could be had: the name, the target or the open refused it
+    buffering,  // the lines gather in memory; no file is open yet
+    streaming,  // its file is open: the buffer goes to it whenever it fills
+    failed,     // a write to the file failed: the rest is dropped, and close() says so
+    closed,     // close() is done, the value stored or not
+};
 
-// A value being written. The lines go to a temporary file of the current directory that
-// close() renames over the target, so a reader never sees half a value and a value that is
-// not closed leaves the earlier one in place. A file that this writer may write but not
-// replace with one of the same owner and group is written in place instead, not atomically.
-// A scratch file (Placement::in_place) is written in place, emptied and written; one that is
-// no plain file of one name is still replaced.
-//
-// The target is checked at once. A name whose last write left a value that fitted the
-// writer's buffer has its file opened only when the lines outgrow the buffer or at close():
-// a value that the file already holds, byte for byte, is then not written at all (see
-// VariableStore::worth_reading).
+// A value being written, over its ValueFile (which says how it reaches the disk). The target
+// is checked at once. A name whose last write left a value that fitted the writer's buffer has
+// its file opened only when the lines outgrow the buffer or at close(): a value that the file
+// already holds, byte for byte, is then not written at all (see VariableStore::unchanged).
 class ValueWriter {
   public:
     ValueWriter(VariableStore& store, std::string file_name, Placement placement);
@@ -41,7 +41,7 @@ class ValueWriter {
 
     // False when the file could not be created. Asked again after each line: a file opened
     // late (below) may fail then.
-    bool created() const { return created_; }
+    bool created() const { return state_ != WriterState::refused; }
     // The text and a line break (CR LF, as DOS text files hold them).
     void write_line(std::string_view text);
     // Completes the file; false when any part of the value could not be written.
@@ -53,35 +53,33 @@ class ValueWriter {
     std::string failure() const;
 
   private:
-    // closing: the whole value is in the buffer.
-    bool open_file(bool closing = false);
-    void start(const FileTarget& target, const FileWriter& writer);
-    bool finish(bool keep);
-    bool held(std::string_view whole);
-    void flush(bool closing = false);
+    // Opens the file, given the whole value's length when it is all in the buffer.
+    void open_file(int64_t length = -1);
+    // The buffer to the file, opened now if it is not yet.
+    void flush();
 
     VariableStore& store_;
     Placement placement_;
-    FileTarget target_found_;
+    WriterState state_ = WriterState::refused;
     std::string file_name_;
-    std::string target_;     // file_name_, or the case variant of it that the directory holds
-    std::string temp_name_;  // empty when the value is written in place
-    const FileWriter* writer_ = nullptr;
-    int handle_ = -1;
-    int check_ = -1;        // the target, open for reading: what it holds may be the value already
-    bool opened_ = false;   // the file was opened, or tried
-    bool spilled_ = false;  // the value outgrew the buffer
-    bool created_ = false;
-    bool broken_ = false;
+    ValueFile file_;
+    size_t flushed_ = 0;  // bytes of the value that went to the file before the buffer's
     size_t used_ = 0;
-    char buffer_[4096];
+    // A line is at most line_limit bytes, so one always fits the buffer with its line break.
+    static constexpr size_t buffer_size = 4096;
+    static_assert(line_limit + 2 <= buffer_size);
+    char buffer_[buffer_size];
 };
 
-// The value files of one run. It keeps what it learns of the current directory for the run:
+// The value files of one run, in its folder. It keeps what it learns of the folder for the run:
 // reset() at the start and the end of every run.
 class VariableStore {
   public:
-    void reset();
+    VariableStore() = default;
+    ~VariableStore();
+    // Forgets what was learnt of the folder; the files from now on are taken in folder.
+    void reset(const Folder& folder = Folder{});
+    const Folder& folder() const { return folder_; }
 
     // Starts writing a value file: the earlier value stays until close(). A name that holds
     // "/" or "\\" would reach another directory and is refused, as is a target that is a
@@ -91,7 +89,7 @@ class VariableStore {
         return ValueWriter(*this, file_name, placement);
     }
 
-    // Opens a value file for reading: the name exactly, else a file of the current directory
+    // Opens a value file for reading: the name exactly, else a file of the folder
     // whose name matches it case-insensitively. The reader is failed when there is none.
     void open_value(ScriptReader& reader, const std::string& file_name);
 
@@ -116,18 +114,30 @@ class VariableStore {
     void remember_write(const std::string& file_name, std::string_view bytes);
     void forget_write(const std::string& file_name) { last_writes_.erase(file_name); }
 
-    // Where a value for file_name goes, and what is there now; the leftovers of writers of
-    // the same value that died are removed on the way.
-    // With check, a regular file found is also left open there for reading (else -1).
-    FileTarget target_for(const std::string& file_name, std::string& target, int* check);
+    // Aims file at where a value for file_name goes and what is there now; the leftovers of
+    // writers of the same value that died are removed on the way. With probe, a regular file
+    // found is also kept open for reading, for unchanged().
+    void target_for(const std::string& file_name, ValueFile& file, bool probe);
+    // The unchanged-write probe: true when the last write of the name left whole and the
+    // target holds whole now, byte for byte, so the value need not be written. Read through
+    // the descriptor the target check kept, or opened now; closed after.
+    bool unchanged(const std::string& file_name, const ValueFile& file, std::string_view whole);
+    // Closes the probe of file_name, if it is open.
+    void drop_probe(const std::string& file_name);
     const FileWriter& writer();
 
+    Folder folder_;
     DirectoryListing listing_;
     struct LastWrite {
         size_t digest = 0;      // of the bytes the write left
         bool repeated = false;  // the same as the write before it left
     };
     std::unordered_map<std::string, LastWrite> last_writes_;  // by file name
+    // The target of the value being written, open for reading: values are written one at a
+    // time, and a second writer's target check takes it over.
+    int probe_ = -1;
+    FileTarget probe_target_;
+    std::string probe_name_;
     FileWriter writer_;
     bool writer_known_ = false;
 };

@@ -40,6 +40,15 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
   windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
                           as NAME, also in place of every "program:" file
   windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+  wasm-helper: NAME = HELPER   on the WebAssembly build, the JavaScript helper
+                          tests/wasm/helpers/HELPER.js registered as the program NAME
+
+Against the WebAssembly build (TALVERO_TEST_SYSTEM=wasm, the module run by Node.js through its
+JavaScript API, wasm/talvero-node.js) a case skips when it needs what the module's folder in
+memory and the page do not have: a program file without a helper twin (the page's programs are
+JavaScript helpers),
+permission bits, or a terminal whose set is not UTF-8; and, as on Windows, a FIFO, a resource
+limit, a symbolic link, a device or a closed pipe as standard output.
 
 Against a Windows build (TALVERO_TEST_SYSTEM=windows, talvero.exe run through Wine) a case
 skips when it needs what only POSIX has: a #! program without a Windows twin, a FIFO, a
@@ -47,6 +56,7 @@ resource limit, a symbolic link, a device or a closed pipe as standard output (S
 permission bits, or a locale. What a Windows program writes to standard output ends its lines
 with CR LF, as cmd's echo does; in such a case CR LF counts as LF.
 """
+import json
 import os
 import re
 import resource
@@ -64,6 +74,7 @@ SCRIPT_TEXT_KEYS = ("check",)
 FOLDER_PREFIX = "talvero-script-"
 
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+ON_WASM = os.environ.get("TALVERO_TEST_SYSTEM") == "wasm"
 # Keys that only POSIX can set up, and the environment variables of a POSIX locale, which on
 # Windows is the console's code page.
 POSIX_ONLY_KEYS = ("fifo", "limit-fsize", "limit-stack", "link", "stdout-to", "stdout-kind",
@@ -130,6 +141,7 @@ class Case:
         self.header = True
         self.windows_files, self.windows_copies = [], []
         self.windows_skip = None
+        self.wasm_helpers = []
         self.posix_only = []  # what the case sets up that only POSIX has
 
     @property
@@ -197,6 +209,8 @@ class Case:
             self.windows_copies.append(name_and_text(value))
         elif key == "windows-skip":
             self.windows_skip = value
+        elif key == "wasm-helper":
+            self.wasm_helpers.append(name_and_text(value))
         else:
             return False
         return True
@@ -215,6 +229,31 @@ class Case:
         if programs and not self.has_windows_programs:
             return "%s: a POSIX program with no Windows twin" % ", ".join(programs)
         return None
+
+    def wasm_skip_reason(self):
+        """Why the case cannot run against the WebAssembly build; None when it can."""
+        posix_only = [key for key in self.posix_only if not key.startswith("env: ")]
+        if posix_only:
+            return "%s: sets up what only POSIX has" % ", ".join(sorted(set(posix_only)))
+        locales = [name for name in POSIX_LOCALE if name in self.env
+                   and not re.search(r"utf-?8", self.env[name], re.IGNORECASE)]
+        if locales:
+            return "env: %s: the page's character set is always UTF-8" % ", ".join(locales)
+        if self.modes:
+            return "mode: the folder in memory has no permission bits"
+        programs = [name for name, _, runnable in self.files if runnable]
+        if programs and not self.wasm_helpers:
+            return "%s: a program file with no JavaScript helper twin" % ", ".join(programs)
+        return None
+
+    def listing(self):
+        """The names expect-dir gives for this system's run: on Windows, where the case has its
+        own programs, those in place of its POSIX ones."""
+        if self.expect_dir is None or not (ON_WINDOWS and self.has_windows_programs):
+            return self.expect_dir
+        posix = {name for name, _, runnable in self.files if runnable}
+        windows = {name.split("/")[0] for name, _ in self.windows_files + self.windows_copies}
+        return sorted((set(self.expect_dir) - posix) | windows)
 
     def lay_out_windows_programs(self, work):
         """The Windows programs of the case in place of its POSIX ones."""
@@ -257,6 +296,10 @@ class Case:
     def environment(self):
         env = {k: v for k, v in os.environ.items() if k != "TALVERO_CODEPAGE"}
         env.update(self.env)
+        if ON_WASM and self.wasm_helpers:
+            helpers = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wasm", "helpers")
+            env["TALVERO_HELPER_FILES"] = json.dumps(
+                {name: os.path.join(helpers, helper + ".js") for name, helper in self.wasm_helpers})
         return env
 
     def limits(self):

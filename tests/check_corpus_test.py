@@ -6,8 +6,9 @@ at that error's line or before it, as its trace shows.
 
 Usage: check_corpus_test.py TALVERO REPOSITORY
 
-Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
-are left out, as run_script.py skips them.
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) or the WebAssembly build
+(TALVERO_TEST_SYSTEM=wasm) the scripts whose case cannot run there are left out, as
+run_script.py skips them.
 """
 import glob
 import os
@@ -17,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, ON_WINDOWS, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, load  # noqa: E402
 
 
 def traced_failure(talvero, work, case):
@@ -36,8 +37,12 @@ def scripts(repo, wanted=0):
     for path in sorted(glob.glob(os.path.join(repo, "tests", "scripts", "**", "*.TVR"),
                                  recursive=True)):
         case = load(path)
-        if case.status == wanted and not (ON_WINDOWS and case.windows_skip_reason()):
+        if case.status == wanted and not skipped_here(case):
             yield path, case
+
+
+def skipped_here(case):
+    return (ON_WINDOWS and case.windows_skip_reason()) or (ON_WASM and case.wasm_skip_reason())
 
 
 def check(talvero, path, case, run_too=False):

@@ -365,7 +365,38 @@ def check_json(talvero):
         if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
             failures += 1
             print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
-    return failures + check_json_files(talvero)
+    return failures + check_json_files(talvero) + check_json_large(talvero) + check_json_text(talvero)
+
+
+def check_json_large(talvero):
+    """A document far larger than the output buffer still ends in its line feed."""
+    script = b"beginprogram\ndisplay\n" + b"EndDisplay\n" * 1000 + b"enddisplay\nendprogram\n"
+    proc, _ = check(talvero, script, ["--format", "json", "T"])
+    try:
+        count = len(json.loads(proc.stdout.decode("utf-8"))["files"][0]["findings"])
+    except (ValueError, KeyError, TypeError, IndexError) as e:
+        count = repr(e)
+    if count == 1000 and proc.stdout.endswith(b"}\n") and proc.returncode == 0:
+        return 0
+    print("FAIL JSON of 1000 findings: status %d, %r findings, ends %r" % (
+        proc.returncode, count, proc.stdout[-20:]))
+    return 1
+
+
+def check_json_text(talvero):
+    """Characters U+0080-U+00BF, whose second UTF-8 byte is 0x80-0xBF, pass through whole."""
+    label = "x\u0080\u0085\u009f\u00a0\u00bf:"
+    script = ("beginprogram\ngoto\n%s\nendprogram\n" % label).encode("utf-8")
+    proc, _ = check(talvero, script, ["--format", "json", "T"])
+    try:
+        got = [f["message"] for f in json.loads(proc.stdout.decode("utf-8"))["files"][0]["findings"]]
+    except (ValueError, KeyError, TypeError, IndexError) as e:
+        got = repr(e)
+    want = ['LABEL "%s" not found!' % label]
+    if got == want and proc.returncode == 1:
+        return 0
+    print("FAIL JSON text U+0080-U+00BF: %r, expected %r" % (got, want))
+    return 1
 
 
 def check_json_files(talvero):
@@ -383,8 +414,25 @@ def check_json_files(talvero):
             ("B.TVR", True, "1 error, 0 warnings", [(2, "TVR114", ['did you mean "start:"?'])]),
             ("gone.TVR", False, None, [])]
     if got == want and proc.returncode == 2 and proc.stderr == b"talvero: cannot read gone.TVR\n":
-        return 0
+        return check_json_path_under_codepage(talvero)
     print("FAIL JSON of several files: status %d %r\n  %r" % (proc.returncode, proc.stderr, got))
+    return 1 + check_json_path_under_codepage(talvero)
+
+
+def check_json_path_under_codepage(talvero):
+    """A code page converts the script's text, never its file name: the entry and each finding
+    name the file as the file system does."""
+    files = {"caf\u00e9.TVR": ("beginprogram\ndo\n", 0o644)}
+    proc, _ = check(talvero, b"", ["--format", "json", "--codepage", "437", "caf\u00e9"],
+                    files=files)
+    try:
+        (entry,) = json.loads(proc.stdout.decode("utf-8"))["files"]
+        got = [entry["path"]] + [f["path"] for f in entry["findings"]]
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    if got == ["caf\u00e9.TVR", "caf\u00e9.TVR"] and proc.returncode == 1:
+        return 0
+    print("FAIL JSON paths under --codepage: status %d\n  %r" % (proc.returncode, got))
     return 1
 
 
@@ -437,6 +485,54 @@ CASES += [("UTF-8 form %r" % text, "beginprogram\ndisplay\nx%s\nenddisplay\nendp
            [(3, "warning", "TVR215", "bytes that are not UTF-8 (0x%02X first): the script looks written "
                            "in a DOS code page; run it with --codepage 437 (or 850)" % bad)]
            if bad else [], 0) for text, bad in UTF8]
+
+# Where a hidden sequence stands decides whether it hides a keyword: inside text that is no
+# command it hides none; before a keyword, with a blank between them, it does.
+CASES += [
+    ("a hidden sequence in text that is no command", "beginprogram\nhello \u200bworld\n"
+     "endprogram\n", [], 0),
+    ("a hidden sequence a blank away from a keyword",
+     "beginprogram\n\u200b display\nx\nenddisplay\nendprogram\n",
+     [(2, "warning", "TVR213", 'a zero-width character keeps "display" from matching')], 0),
+]
+
+# A goto from one loop into the body of another leaves the first open.
+CASES.append(("a goto into another loop", "beginprogram\ndo\n2\ngoto\nin:\ndoend\ndo\n2\n"
+              "in:\ndoend\nendprogram\n",
+              [(4, "warning", "TVR210", "goto leaves the do loop of line 2: the loop stays open, "
+                                        "and the next doend run acts on it")], 0))
+
+# More distinct goto targets than fit in a machine word: each is resolved on its own, and the
+# one missing past the 32nd is the one reported.
+def guarded_gotos(count, missing):
+    lines = ["beginprogram"]
+    for i in range(count):
+        target = "l%d%s:" % (i, "x" if i == missing else "")
+        lines += ["if", "variable", "x", "equals", "value", str(i), "goto", target, "endif"]
+    lines.append("endprogram")
+    for i in range(count):
+        lines += ["l%d:" % i, "endprogram"]
+    return "\n".join(lines) + "\n"
+
+
+CASES.append(("40 distinct goto targets, the 38th missing", guarded_gotos(40, 37),
+              [(2 + 9 * 37 + 6, "error", "TVR114", 'LABEL "l37x:" not found!',
+                ['did you mean "l37:"?'])], 1))
+
+# A goto whose target is the last command line: reading resumes at the end of the script.
+LANDS_AT_END = ("the goto lands on line 4, and no command line follows it",)
+CASES += [
+    ("a goto that lands at the end", "beginprogram\ngoto\nend1:\nend1:\n\n",
+     [(2, "error", "TVR102", "ENDPROGRAM command not found!", list(LANDS_AT_END))], 1),
+    ("a goto that lands before a label", "beginprogram\ngoto\nend1:\nend1:\nlast:\n",
+     [(5, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
+]
+
+# A long line is read in pieces of 254 bytes; a UTF-8 character across the cut is still one.
+CASES.append(("a UTF-8 character across a piece boundary",
+              "beginprogram\ndisplay\n" + "x" * 253 + "\u00e9yz\nenddisplay\nendprogram\n",
+              [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces "
+                "of at most 254 characters, each taken as a line of its own")], 0))
 
 # Whether the last command a run reaches ends the run, so no end keyword is needed. A label no
 # goto targets brings no run to the lines after an end or a goto.
@@ -505,6 +601,8 @@ def check(talvero, script, args=(), env_extra=None, files=None):
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(script)
         for name, (content, mode) in (files or {}).items():
+            if ON_WINDOWS and name.startswith("#"):
+                name += ".exe"  # a file without a program extension is no program there
             with open(os.path.join(work, name), "w") as f:
                 f.write(content)
             os.chmod(os.path.join(work, name), mode)
@@ -558,8 +656,39 @@ def main():
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
     failures += check_forms(talvero)
+    failures += check_folder(talvero)
     print("%d failed" % failures)
     return 1 if failures else 0
+
+
+def check_folder(talvero):
+    """A script named with its folder is checked where a run of it started here runs: its
+    programs are looked up in the current directory, not in the script's folder."""
+    if ON_WINDOWS:
+        print("SKIP programs in the current directory on Windows: programs there are .exe files")
+        return 0
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-check-") as work:
+        sub = os.path.join(work, "sub")
+        os.mkdir(sub)
+        with open(os.path.join(sub, "T.TVR"), "wb") as f:
+            f.write(b"beginprogram\n#gone\n0\n#tool\n0\nendprogram\n")
+        with open(os.path.join(sub, "#tool"), "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(sub, "#tool"), 0o755)
+        with open(os.path.join(work, "#gone"), "w") as f:  # beside the check, not the script
+            f.write("#!/bin/sh\n")
+        os.chmod(os.path.join(work, "#gone"), 0o755)
+        proc = subprocess.run([talvero, "--check", os.path.join("sub", "T")], cwd=work,
+                              capture_output=True)
+        shown = os.path.join("sub", "T.TVR")
+        want = ('%s:4: warning: program file "#tool" not found in the current directory: the run '
+                'fails unless it is there by then [TVR214]\n0 errors, 1 warning\n' % shown).encode()
+        if proc.stdout != want or proc.returncode != 0 or proc.stderr:
+            failures += 1
+            print("FAIL programs in the current directory: %d %r %r" % (
+                proc.returncode, proc.stdout, proc.stderr))
+    return failures
 
 
 def check_statuses(talvero):

@@ -24,6 +24,10 @@ DELETING = b"\n\nDeleting any .VAR/.RET files...\n"
 MISTYPED = b"beginprogram\nddisplay\nendprogram\n"
 MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display? [TVR207]\n'
 UNENDED = b"beginprogram\ndisplay\nx\n"
+# A program that hands back r.ret; a script that runs it, and one that also keeps a variable.
+RET_PROGRAM = b"#!/bin/sh\necho done > r.ret\n"
+RETURNER = b"beginprogram\n#ret\n0\nendprogram\n"
+BOTH = b"beginprogram\nvariable\nv\nkept\nendvariable\n#ret\n0\nendprogram\n"
 VERSION_LINES = ("talvero %s\n"
                  "Copyright (c) 2026 the talvero authors\n"
                  "License MIT <https://opensource.org/licenses/MIT>.\n"
@@ -72,7 +76,13 @@ def run_of(shown, body=b"hello\n"):
 def unknown(option, guess=None):
     """A refused option: its line, the guess when there is one, the line that points at --help."""
     said = b"talvero: unknown option '%s'\n" % option
-    return said + (b"Did you mean '%s'?\n" % guess if guess else b"") + MORE
+    if guess and not guess.startswith(b"'"):
+        guess = b"'%s'" % guess
+    return said + (b"Did you mean %s?\n" % guess if guess else b"") + MORE
+
+
+def needs_check(option):
+    return b"talvero: option '%s' needs --check\n" % option + MORE
 
 
 def valueless(option):
@@ -129,6 +139,15 @@ CASES = [
     ("--codepag=437: the name before = is guessed", ["--codepag=437", "hello"],
      {"hello.TVR": HELLO}, 2, b"", unknown(b"--codepag=437", b"--codepage")),
     ("--help=x: takes no value", ["--help=x"], {}, 2, b"", valueless(b"--help")),
+    ("--strict=yes: takes no value", ["--strict=yes", "--check", "hello"], {"hello.TVR": HELLO},
+     2, b"", valueless(b"--strict")),
+    ("--stirct: two letters swapped", ["--stirct", "--check", "hello"], {"hello.TVR": HELLO}, 2,
+     b"", unknown(b"--stirct", b"--strict")),
+    ("--verison: two letters swapped", ["--verison"], {}, 2, b"",
+     unknown(b"--verison", b"--version")),
+    ("--lps: one edit from --lsp", ["--lps"], {}, 2, b"", unknown(b"--lps", b"--lsp")),
+    ("--keep before NAME: /keep, after NAME", ["--keep", "hello"], {"hello.TVR": HELLO}, 2, b"",
+     unknown(b"--keep", b"'/keep', after NAME")),
     ("--check=yes: takes no value", ["--check=yes", "hello"], {"hello.TVR": HELLO}, 2, b"",
      valueless(b"--check")),
     ("--bogus as a script that exists runs", ["--bogus"], {"--bogus.TVR": HELLO}, 0,
@@ -140,9 +159,18 @@ CASES = [
     ("a directory -x.TVR is no script", ["-x"], {"-x.TVR/": None}, 2, b"", unknown(b"-x")),
 
     # Arguments after NAME: the run is as before; standard error says what was not used.
-    ("/KEEP: not /keep, and the files went", ["keeper", "/KEEP"], {"keeper.TVR": KEEPER}, 0,
-     run_of(b"keeper.TVR", DELETING),
+    ("/KEEP: not /keep, and the .var files went", ["keeper", "/KEEP"], {"keeper.TVR": KEEPER},
+     0, run_of(b"keeper.TVR", DELETING),
+     after_name(b"'/KEEP' is not /keep: the .var files were deleted")),
+    ("/KEEP: only the .ret files went", ["returner", "/KEEP"],
+     {"returner.TVR": RETURNER, "#ret": RET_PROGRAM}, 0, run_of(b"returner.TVR", DELETING),
+     after_name(b"'/KEEP' is not /keep: the .ret files were deleted")),
+    ("/KEEP: both went", ["both", "/KEEP"], {"both.TVR": BOTH, "#ret": RET_PROGRAM}, 0,
+     run_of(b"both.TVR", DELETING),
      after_name(b"'/KEEP' is not /keep: the .var and .ret files were deleted")),
+    ("/KEEP: a program that left no .ret file: nothing went", ["returner", "/KEEP"],
+     {"returner.TVR": RETURNER, "#ret": b"#!/bin/sh\n"}, 0, run_of(b"returner.TVR", DELETING),
+     after_name(b"'/KEEP' is not /keep")),
     ("/keeps with nothing to delete", ["hello", "/keeps"], {"hello.TVR": HELLO}, 0,
      run_of(b"hello.TVR"), after_name(b"'/keeps' is not /keep")),
     ("/Keep after an error: nothing deleted", ["unended", "/Keep"], {"unended.TVR": UNENDED}, 1,
@@ -158,9 +186,48 @@ CASES = [
      {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""),
      after_name(b"argument '-x' ignored") +
      after_name(b"options go before NAME: '--trace' ignored")),
-    ("/keep third is no /keep", ["keeper", "x", "/keep"], {"keeper.TVR": KEEPER}, 0,
-     run_of(b"keeper.TVR", DELETING),
-     after_name(b"argument 'x' ignored") + after_name(b"argument '/keep' ignored")),
+    ("/keep third keeps the files too", ["keeper", "x", "/keep"], {"keeper.TVR": KEEPER}, 0,
+     run_of(b"keeper.TVR", b""), after_name(b"argument 'x' ignored")),
+    ("/keep after an option keeps the files", ["keeper", "--no-clear", "/keep"],
+     {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""),
+     after_name(b"options go before NAME: '--no-clear' ignored")),
+    ("/keep is never an option's value after NAME", ["keeper", "--codepage", "/keep"],
+     {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""),
+     after_name(b"options go before NAME: '--codepage' ignored")),
+    ("--keep after NAME is taken for /keep, and said", ["keeper", "--keep"],
+     {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", DELETING),
+     after_name(b"'--keep' is not /keep: the .var files were deleted")),
+    ("an option and its value after NAME, together", ["hello", "--format", "json"],
+     {"hello.TVR": HELLO}, 0, run_of(b"hello.TVR"),
+     after_name(b"options go before NAME: '--format json' ignored")),
+    ("--strict=yes after NAME is an option", ["hello", "--strict=yes"], {"hello.TVR": HELLO}, 0,
+     run_of(b"hello.TVR"), after_name(b"options go before NAME: '--strict=yes' ignored")),
+
+    # Under --check an option after NAME is refused: the status is what CI reads.
+    ("--check NAME --strict", ["--check", "hello.TVR", "--strict"], {"hello.TVR": HELLO}, 2,
+     b"", b"talvero: options go before NAME: '--strict' refused\n" + MORE),
+    ("--check NAME --format json", ["--check", "hello", "--format", "json"],
+     {"hello.TVR": HELLO}, 2, b"",
+     b"talvero: options go before NAME: '--format json' refused\n" + MORE),
+    ("--check NAME --ignore=TVR207", ["--check", "hello", "--ignore=TVR207"],
+     {"hello.TVR": HELLO}, 2, b"",
+     b"talvero: options go before NAME: '--ignore=TVR207' refused\n" + MORE),
+    ("--check NAME --stirct: a mistyped option, not a script", ["--check", "hello", "--stirct"],
+     {"hello.TVR": HELLO}, 2, b"", unknown(b"--stirct", b"--strict")),
+    ("--check NAME -x: a script -x.TVR is checked", ["--check", "mixed", "-x"],
+     {"Mixed.tvr": MISTYPED, "-x.TVR": MISTYPED}, 0,
+     b"Mixed.tvr" + MISTYPED_FINDING + b"-x.TVR" + MISTYPED_FINDING + b"0 errors, 2 warnings\n",
+     b""),
+
+    # The options that mean something only with --check are refused without it.
+    ("--strict without --check", ["--strict", "hello"], {"hello.TVR": HELLO}, 2, b"",
+     needs_check(b"--strict")),
+    ("--format json without --check", ["--format", "json", "hello"], {"hello.TVR": HELLO}, 2,
+     b"", needs_check(b"--format")),
+    ("--ignore=TVR207 without --check", ["--ignore=TVR207", "hello"], {"hello.TVR": HELLO}, 2,
+     b"", needs_check(b"--ignore")),
+    ("--strict before --check", ["--strict", "--check", "mixed"], {"Mixed.tvr": MISTYPED}, 1,
+     b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n", b""),
 
     # Findings and traces name the file opened, so an editor's jump to FILE:LINE lands.
     ("--check names the file as on disk", ["--check", "mixed"], {"Mixed.tvr": MISTYPED}, 0,
@@ -199,6 +266,8 @@ def make_files(work, files):
         else:
             with open(path, "wb") as f:
                 f.write(content)
+            if name.startswith("#"):
+                os.chmod(path, 0o755)
 
 
 def talvero_run(command, cwd, env=None):
@@ -217,7 +286,7 @@ def check(label, proc, status, stdout, stderr, failures):
 def help_and_version(talvero, version, failures):
     """Each of -h, --help, -V, --version: status 0, its text alone, nothing else written."""
     passed = 0
-    for option in ("-h", "--help"):
+    for option in ("-h", "--help", "-?", "/?"):
         proc = talvero_run([talvero, option, "ignored"], "/")
         out = proc.stdout.decode()
         wanted = ["usage: talvero [OPTION]... NAME [/keep]", "/keep", "-h, --help",
@@ -239,7 +308,7 @@ def help_and_version(talvero, version, failures):
                     talvero_run([talvero, "--help"], "/").stdout, b"", failures)
     passed += check("the whole help text", talvero_run([talvero, "--help"], "/"), 0, HELP, b"",
                     failures)
-    return passed, 6
+    return passed, 8
 
 
 def refused(talvero, version, failures):
@@ -310,8 +379,9 @@ def main():
             make_files(work, files)
             proc = talvero_run([talvero] + args, work)
             passed += check(label, proc, status, stdout, stderr, failures)
-            # "/keep" right after the name keeps the files.
-            if args[1:2] == ["/keep"] and not os.path.exists(os.path.join(work, "v.var")):
+            # "/keep" anywhere after the name keeps the files.
+            kept = "keeper.TVR" in files and "/keep" in args and status == 0
+            if kept and not os.path.exists(os.path.join(work, "v.var")):
                 failures.append("%s: v.var was deleted" % label)
     total = len(CASES)
     for part in (help_and_version, shebang, refused, full_output):

@@ -14,6 +14,11 @@ package has them, with the helpers of examples/windows/ in place of the POSIX on
 batch files write ends its lines with CR LF, which counts as LF, and the banner names the
 Windows edition. The rows started by a #! line
 or under a POSIX locale are skipped there.
+
+Against the WebAssembly build (TALVERO_TEST_SYSTEM=wasm) the helpers are the JavaScript ones
+of examples/wasm/, which the command under test registers; the banner names the WebAssembly
+edition, and the row started by a #! line is skipped (the page starts no file). Its screen is
+UTF-8 always, as the row with a code page asks.
 """
 import os
 import shutil
@@ -24,6 +29,7 @@ import tempfile
 from report import report
 
 ON_WINDOWS = os.environ.get("TALVERO_TEST_SYSTEM") == "windows"
+ON_WASM = os.environ.get("TALVERO_TEST_SYSTEM") == "wasm"
 POSIX_HELPERS = ("#greet", "#tally")
 
 # (example, how it is started, standard input, file of the expected output)
@@ -35,6 +41,46 @@ CASES = [
     ("hello", "directly", b"", "hello.out"),
     ("dosmenu", "codepage 437", "1\n\né\n\nq\n".encode("utf-8"), "dosmenu.out"),
 ]
+
+
+# The helper programs of the examples are what users copy: a script hands them values holding
+# the characters that cmd or a shell would act on, match or split at, and they must show each
+# value as it is, run nothing else and write no other file. (script, files laid out, output)
+HOSTILE_VALUES = (
+    "beginprogram\n#greet\n7\nWorld\nvariable\nguest\n*\nwhat?\nHello!\na|b (c)\n"
+    "variable\nlead\n#tally\n2\nweek\nvariable\nlabel\n#tally\n2\nweek\n=x;\n"
+    "#greet\n0\nendprogram\n",
+    {"guest.var": b"Q&A >x.txt\r\n", "lead.var": b"  ^lead\ttab;=\r\n",
+     "label.var": b"Q&A >y.txt (!x!) ^\r\n"},
+    b"greet received 7 parameter(s):\n  Hello, world!\n  Hello, Q&A >x.txt!\n  Hello, *!\n"
+    b"  Hello, what?!\n  Hello, hello!!\n  Hello, a|b (c)!\n  Hello,   ^lead\ttab;=!\n"
+    b"Q&A >y.txt (!x!) ^ 1:\n=x; 2:\ngreet received 0 parameter(s):\n"
+    b"\n\nDeleting any .VAR/.RET files...\n")
+
+
+def run_hostile(talvero, examples, failures):
+    label = "the helpers given values a shell or cmd would act on"
+    script, files, shown = HOSTILE_VALUES
+    with tempfile.TemporaryDirectory(prefix="talvero-example-") as work:
+        shutil.copytree(examples, work, dirs_exist_ok=True, symlinks=True)
+        if ON_WINDOWS:
+            lay_out_for_windows(work)
+        fresh = sorted(os.listdir(work))
+        with open(os.path.join(work, "T.TVR"), "w") as f:
+            f.write(script)
+        for name, text in files.items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(text)
+        proc = subprocess.run([talvero, "T"], cwd=work, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60, start_new_session=True)
+        out = proc.stdout.replace(b"\r\n", b"\n")
+        start = out.find(b"\n\n\n") + 3  # after the banner and the "Interpreting" line
+        if proc.returncode != 0 or proc.stderr or out[start:] != shown:
+            failures.append("%s: status %d, error %r, output:\n%s" % (
+                label, proc.returncode, proc.stderr, out[start:].decode("latin-1")))
+        left = sorted(set(os.listdir(work)) - set(files) - {"T.TVR"})
+        if left != fresh:
+            failures.append("%s: files left behind: %s" % (label, left))
 
 
 def run(talvero, examples, case):
@@ -94,6 +140,12 @@ def main():
         for case in CASES:
             if case[1] != "talvero":
                 print("SKIP %s (%s) on Windows: needs a #! line or a POSIX locale" % case[:2])
+    if ON_WASM:
+        cases = [case for case in CASES if case[1] != "directly"]
+        for case in CASES:
+            if case[1] == "directly":
+                print("SKIP %s (%s) on WebAssembly: the page starts no file by its #! line"
+                      % case[:2])
     for case in cases:
         label = "%s (%s, input %r)" % (case[0], case[1], case[2])
         with open(os.path.join(expected_dir, case[3]), "rb") as f:
@@ -102,6 +154,8 @@ def main():
         if ON_WINDOWS:
             proc.stdout = proc.stdout.replace(b"\r\n", b"\n")
             wanted = wanted.replace(b"POSIX edition", b"Windows edition", 1)
+        if ON_WASM:
+            wanted = wanted.replace(b"POSIX edition", b"WebAssembly edition", 1)
         before = len(failures)
         if proc.returncode != 0:
             failures.append("%s: exit status %d" % (label, proc.returncode))
@@ -113,7 +167,10 @@ def main():
         if left != fresh:
             failures.append("%s: files left behind: %s" % (label, left))
         passed += 1 if len(failures) == before else 0
-    return report(failures, passed, len(cases) + (1 if untested else 0))
+    before = len(failures)
+    run_hostile(talvero, examples, failures)
+    passed += 1 if len(failures) == before else 0
+    return report(failures, passed, len(cases) + 1 + (1 if untested else 0))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,9 @@ Usage: hostile_test.py TALVERO
   the temporary file is gone and the variable holds a whole value.
 - SIGKILL while a value is being written leaves the temporary file, named by the writer's
   process id; the next run that writes that value removes it, and never a living writer's.
+- A literal's scratch file v0000001.var is written where it is, as long as it is a file of its
+  own: a racer that keeps renaming a hard link of an outside file into its name, while a run
+  writes the literal over and over, never sees the outside file written.
 """
 import os
 import signal
@@ -152,6 +155,49 @@ def leftovers_removed(talvero):
     return failures
 
 
+# Renames a hard link of outside.txt over v0000001.var, again and again, until killed. A
+# rename onto a name of the same file does nothing, so the link is removed after each.
+RACER = """
+import os
+while True:
+    try:
+        os.link("outside.txt", "racer.lnk")
+        os.rename("racer.lnk", "v0000001.var")
+        os.unlink("racer.lnk")
+    except OSError:
+        pass
+"""
+
+
+def literal_through_link(talvero):
+    """The check of the scratch file and its write must see the same file."""
+    outside = b"the outside file's bytes, which no run may change\r\n"
+    # Each pass writes the literal twice, each time other bytes, and reads its file by name.
+    compare = ["if", "value", "%s", "equals", "variable", "v0000001", "endif"]
+    body = [line % "1" if "%" in line else line for line in compare]
+    body += [line % "22" if "%" in line else line for line in compare]
+    script = ["beginprogram", "do", "20000"] + body + ["doend", "endprogram"]
+    with tempfile.TemporaryDirectory(prefix="talvero-race-") as work:
+        with open(os.path.join(work, "outside.txt"), "wb") as f:
+            f.write(outside)
+        with open(os.path.join(work, "r.TVR"), "wb") as f:
+            f.write("".join(line + "\r\n" for line in script).encode())
+        racer = subprocess.Popen([sys.executable, "-c", RACER], cwd=work)
+        try:
+            proc = subprocess.run([talvero, "r", "/keep"], cwd=work, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=120)
+        finally:
+            racer.kill()
+            racer.wait()
+        failures = []
+        if proc.returncode != 0:
+            failures.append("race: exit status %d, %r" % (proc.returncode, proc.stdout[-80:]))
+        if contents(os.path.join(work, "outside.txt")) != outside:
+            failures.append("race: the outside file was written: %r"
+                            % contents(os.path.join(work, "outside.txt")))
+    return failures
+
+
 def main():
     talvero = os.path.abspath(sys.argv[1])
     checks = [lambda: run_with_closed(talvero, [0]),
@@ -160,6 +206,7 @@ def main():
     checks += [lambda sig=sig: end_by_signal(talvero, sig)
                for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
     checks.append(lambda: leftovers_removed(talvero))
+    checks.append(lambda: literal_through_link(talvero))
     failures = []
     passed = 0
     for check in checks:

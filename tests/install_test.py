@@ -25,7 +25,10 @@ INSTALLED = ["bin/talvero", "bin/talvero-server", "share/man/man1/talvero.1.gz",
              "share/doc/talvero/copyright", "share/doc/talvero/changelog.gz",
              "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
              "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
-             "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim"]
+             "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim",
+             "share/nvim/site/plugin/talvero-lsp.lua", "share/nvim/site/syntax/talvero.vim",
+             "share/nvim/site/ftdetect/talvero.vim", "share/talvero/vscode/package.json",
+             "share/talvero/vscode/syntaxes/talvero.tmLanguage.json"]
 
 # (words typed so far, the last one being completed; the names offered, sorted)
 COMPLETIONS = [
@@ -37,7 +40,11 @@ COMPLETIONS = [
     (["talvero", "--codepage", "4"], ["437"]),
     (["talvero", "sub/"], ["sub/Inner"]),
     (["talvero", "tour", "/keep", ""], []),
-    (["talvero", "tour", "x", ""], []),
+    (["talvero", "tour", "x", ""], ["/keep"]),
+    (["talvero", "tour", "x", "/keep", ""], []),
+    (["talvero", "--format", "j"], ["json"]),
+    (["talvero", "--format=", ], ["--format=json", "--format=text"]),
+    (["talvero", "--check", "--ignore", "TVR204", "t"], ["tour"]),
     (["talvero", "--codepage=", ], ["--codepage=437", "--codepage=850"]),
     (["talvero", "--codepage=8"], ["--codepage=850"]),
     (["talvero", "--codepage", "=", ""], ["437", "850"]),

@@ -5,15 +5,20 @@ Usage: lsp_test.py TALVERO
 
 One session: initialize, open a script, change it, and ask for definition, references,
 hover, completion and document symbols; then shutdown and exit, with status 0. The script
-is never run (a program it names leaves no mark), and positions count UTF-16 units.
+is never run (a program it names leaves no mark), and positions count UTF-16 units. The
+server is started in another folder than the document's, whose programs it finds all the
+same, and its temporary folder stays empty: the editor's text is checked where it is.
 """
 import json
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
 
 URI = "file:///work/MENU.TVR"
+# A file without a program extension is no program on Windows.
+MARK = "#mark.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "#mark"
 # Line 2 holds a character outside the BMP: two UTF-16 units.
 SCRIPT = ("beginprogram\n"        # 0
           "dispaly\n"             # 1
@@ -36,8 +41,8 @@ SCRIPT = ("beginprogram\n"        # 0
 GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
              "after")
 class Server:
-    def __init__(self, talvero, cwd, options=()):
-        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd,
+    def __init__(self, talvero, cwd, options=(), env=None):
+        self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd, env=env,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.next_id = 0
         self.notifications = []
@@ -112,6 +117,36 @@ def code_page(talvero, expect):
             server.proc.wait(timeout=10)
 
 
+def edges(talvero, expect):
+    """A finding on a last line with no line feed; a header beside Content-Length; the kind of
+    each symbol; characters U+0080-U+00BF in what the server sends."""
+    label = "x\u0080\u0085\u00a0\u00bf:"
+    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
+        server = Server(talvero, work)
+        body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                           "params": {"processId": None, "capabilities": {}}}).encode()
+        server.proc.stdin.write(b"Content-Length: %d\r\nContent-Type: application/vscode-jsonrpc; "
+                                b"charset=utf-8\r\n\r\n" % len(body) + body)
+        server.proc.stdin.flush()
+        expect("framed with Content-Type", "result" in server.receive(), True)
+        server.notify("textDocument/didOpen", {"textDocument": {
+            "uri": URI, "languageId": "talvero", "version": 1,
+            "text": "beginprogram\nstart:\nif\nvariable\nx\nequals\nvalue\n2\ngoto\n%s\nendif\n"
+                    "dispaly" % label}})
+        published = server.diagnostics()["diagnostics"]
+        expect("findings to the last line", [(d["range"], d["code"], d["message"]) for d in published],
+               [(span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
+                (span(11, 0, 7), "TVR207", '"dispaly" does nothing: did you mean display?'),
+                (span(11, 0, 7), "TVR102", "ENDPROGRAM command not found!")])
+        symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        expect("symbol kinds", [(s["name"], s["kind"]) for s in symbols["result"]],
+               [("start:", 20)])
+        server.request("shutdown", None)
+        server.notify("exit", None)
+        server.proc.stdin.close()
+        expect("exit status after the edges", server.proc.wait(timeout=10), 0)
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -122,11 +157,18 @@ def main():
         if got != want:
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
-    with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
-        with open(os.path.join(work, "#mark"), "w") as f:
+    global URI
+    with tempfile.TemporaryDirectory(prefix="talvero lsp-") as top:
+        # The document's folder, with a blank in its name; the server runs one folder up.
+        work = os.path.join(top, "scripts")
+        temp = os.path.join(top, "temp")
+        os.mkdir(work)
+        os.mkdir(temp)
+        URI = pathlib.Path(work, "MENU.TVR").as_uri()
+        with open(os.path.join(work, MARK), "w") as f:
             f.write("#!/bin/sh\ntouch ran\n")
-        os.chmod(os.path.join(work, "#mark"), 0o755)
-        server = Server(talvero, work)
+        os.chmod(os.path.join(work, MARK), 0o755)
+        server = Server(talvero, top, env=dict(os.environ, TMPDIR=temp))
         init = server.request("initialize", {"processId": None, "rootUri": None,
                                              "capabilities": {}})
         caps = init["result"]["capabilities"]
@@ -174,7 +216,12 @@ def main():
         server.proc.stdin.close()
         expect("exit status", server.proc.wait(timeout=10), 0)
         expect("nothing ran", os.path.exists(os.path.join(work, "ran")), False)
+        expect("nothing written", sorted(os.listdir(top)), ["scripts", "temp"])
+        # (Under Wine the folder holds Wine's own files, and Windows has its own temporary folder.)
+        if os.environ.get("TALVERO_TEST_SYSTEM") != "windows":
+            expect("nothing in the temporary folder", os.listdir(temp), [])
     code_page(talvero, expect)
+    edges(talvero, expect)
     for f in failures:
         print("FAIL " + f)
     print("%d failed" % len(failures))

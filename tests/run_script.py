@@ -9,7 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, ON_WINDOWS, CaseError, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, CaseError, load  # noqa: E402
 
 
 def header(first_argument):
@@ -50,10 +50,11 @@ def folder_failures(case, work):
     for name in case.expect_no_files:
         if os.path.lexists(os.path.join(work, name)):
             failures.append("file %s left behind" % name)
-    if case.expect_dir is not None:
+    wanted = case.listing()
+    if wanted is not None:
         left = sorted(os.listdir(work))
-        if left != case.expect_dir:
-            failures.append("directory holds %s, expected %s" % (left, case.expect_dir))
+        if left != wanted:
+            failures.append("directory holds %s, expected %s" % (left, wanted))
     return failures
 
 
@@ -84,13 +85,14 @@ def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
     name = os.path.basename(sys.argv[2])
-    if ON_WINDOWS:
+    if ON_WINDOWS or ON_WASM:
         try:
-            reason = load(sys.argv[2]).windows_skip_reason()
+            case = load(sys.argv[2])
+            reason = case.windows_skip_reason() if ON_WINDOWS else case.wasm_skip_reason()
         except CaseError:
             reason = None  # run() reports it
         if reason:
-            print("SKIP %s on Windows: %s" % (name, reason))
+            print("SKIP %s on %s: %s" % (name, "Windows" if ON_WINDOWS else "WebAssembly", reason))
             return 77
     failures = run(sys.argv[1], sys.argv[2])
     if failures:

@@ -104,24 +104,35 @@ def same_without_trace(talvero, path):
     return results[0] == results[1]
 
 
+# Standard output and the trace into one file ("> log 2>&1"), each line in its place: (script,
+# the lines after the start-up lines). A failure's message comes before the trace's last line.
+INTERLEAVED = [
+    ("beginprogram\ndisplay\none\nenddisplay\ndo\n2\ndisplay\ntwo\nenddisplay\ndoend\n"
+     "endprogram\n",
+     ["T.TVR:2: display", "one", "T.TVR:5: do", "T.TVR:7: display", "two", "T.TVR:10: doend",
+      "T.TVR:6: 2", "T.TVR:7: display", "two", "T.TVR:10: doend", "T.TVR:11: endprogram", ""]),
+    ("beginprogram\ndisplay\none\nenddisplay\ngoto\nnone:\nendprogram\n",
+     ["T.TVR:2: display", "one", "T.TVR:5: goto", 'LABEL "none:" not found!',
+      'T.TVR:5: error: LABEL "none:" not found!', ""]),
+]
+
+
 def interleaved(talvero):
-    """Standard output and the trace into one file ("> log 2>&1"): each in its place."""
-    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
-        with open(os.path.join(work, "T.TVR"), "w") as f:
-            f.write("beginprogram\ndisplay\none\nenddisplay\ndo\n2\ndisplay\ntwo\n"
-                    "enddisplay\ndoend\nendprogram\n")
-        with open(os.path.join(work, "log"), "wb") as log:
-            subprocess.run([talvero, "--no-clear", "--trace", "T"], cwd=work, stdout=log,
-                           stderr=log, stdin=subprocess.DEVNULL, timeout=60)
-        with open(os.path.join(work, "log"), "rb") as log:
-            got = log.read().decode("latin-1").split("\n")[5:]
-    want = ["T.TVR:2: display", "one", "T.TVR:5: do", "T.TVR:7: display", "two",
-            "T.TVR:10: doend", "T.TVR:6: 2", "T.TVR:7: display", "two", "T.TVR:10: doend",
-            "T.TVR:11: endprogram", ""]
-    if got == want:
-        return 0
-    print("FAIL interleaved:\n--- expected\n%s\n--- got\n%s" % ("\n".join(want), "\n".join(got)))
-    return 1
+    failures = 0
+    for script, want in INTERLEAVED:
+        with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+            with open(os.path.join(work, "T.TVR"), "w") as f:
+                f.write(script)
+            with open(os.path.join(work, "log"), "wb") as log:
+                subprocess.run([talvero, "--no-clear", "--trace", "T"], cwd=work, stdout=log,
+                               stderr=log, stdin=subprocess.DEVNULL, timeout=60)
+            with open(os.path.join(work, "log"), "rb") as log:
+                got = log.read().decode("latin-1").split("\n")[5:]
+        if got != want:
+            failures += 1
+            print("FAIL interleaved:\n--- expected\n%s\n--- got\n%s" % ("\n".join(want),
+                                                                      "\n".join(got)))
+    return failures
 
 
 def trace_when_blocked(talvero, work, err, stderr_is_terminal):
@@ -237,7 +248,7 @@ def main():
         if not same_without_trace(talvero, path):
             failures += 1
             print("FAIL %s: the run differs with --trace" % path)
-    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + 1,
+    print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + len(INTERLEAVED),
                                                          len(scripts), failures))
     return 1 if failures else 0
 

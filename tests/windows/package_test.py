@@ -55,11 +55,33 @@ def main():
             failures.append("standard error: %r" % proc.stderr)
         if sorted(os.listdir(examples)) != before:
             failures.append("files left behind: %s" % sorted(os.listdir(examples)))
+        check_help(wine, folder, failures)
         # --lsp reaches the server beside talvero.exe in the unpacked folder.
         failure = serves([wine, os.path.join(folder, "talvero.exe"), "--lsp"], examples)
         if failure:
             failures.append("--lsp of the ZIP: " + failure)
     return report(failures, 0 if failures else 1, 1)
+
+
+def check_help(wine, folder, failures):
+    """--help names the documents of the unpacked folder, not a manual page; /? and -? are
+    --help as Windows users type it."""
+    shown = {}
+    for option in ("--help", "/?", "-?"):
+        proc = subprocess.run([wine, os.path.join(folder, "talvero.exe"), option], cwd=folder,
+                              capture_output=True, timeout=120)
+        shown[option] = (proc.returncode, proc.stdout, proc.stderr)
+    status, out, err = shown["--help"]
+    tail = out.decode("utf-8", "replace").split("\n")[-4:]
+    if status != 0 or err or b"man talvero" in out or len(tail) != 4 or \
+            tail[0] != "More: the documents beside talvero.exe:" or \
+            not tail[1].startswith("  ") or not tail[1].endswith("\\README.md") or \
+            not tail[2].startswith("  ") or not tail[2].endswith("\\docs\\language.md") or \
+            tail[3] != "":
+        failures.append("--help in the unpacked folder: %r" % ((status, tail, err),))
+    for option in ("/?", "-?"):
+        if shown[option] != shown["--help"]:
+            failures.append("%s is not --help: %r" % (option, shown[option][1][:80]))
 
 
 if __name__ == "__main__":

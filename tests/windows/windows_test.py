@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What only the Windows edition does, checked on talvero.exe under Wine: program look-up by
-extension, batch files given no parameter that cmd would read as a command or expand, a
-program ended by an exception, the device names refused, the end-of-run deletion by long
+extension, program names Windows would read as others, the file started being the file looked
+up, batch files given parameters bare or quoted and none that cmd would read as a command or
+expand, a program ended by an exception, the device names refused, the end-of-run deletion by long
 names, LF line ends, text of another code page, and names beyond ASCII.
 
 Usage: windows_test.py TALVERO    (TALVERO runs talvero.exe; TALVERO_TEST_PROGRAMS holds the
@@ -49,25 +50,54 @@ def refused_case(label, param, char_line):
             "left": ["#p.bat", "T.TVR"]}
 
 
+def not_found(label, program, files, err=b""):
+    return {"label": label, "script": script(system_line(program, "x")), "files": files,
+            "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#" + program.encode() + b"\"****\n",
+            "err": err, "status": 1}
+
+
 CASES = [
     # cmd would run the rest of the line as a command after the '"' that closes the quotes.
     refused_case("a '\"' in a batch parameter", 'x"&echo injected&rem "', b"'\"'"),
     refused_case("a '%' in a batch parameter", "%path%", b"'%'"),
-    refused_case("a '!' in a batch parameter", "!path!", b"'!'"),
-    refused_case("a tab in a batch parameter", "a\tb", b"control character 0x09"),
-    {"label": "cmd's other special characters and blanks are inert inside the quotes",
+    refused_case("a control character in a batch parameter", "a\x01b", b"control character 0x01"),
+    {"label": "a '!' and a tab reach a batch file, under /v:off, the tab's in quotes",
+     "script": script(system_line("p", "!path!", "hello!") + "#p\n1\nvariable\ntab\n"),
+     "files": {"#p.bat": ARGS_BAT, "tab.var": b"a\tb\r\n"}, "keep": True,
+     "expect_files": {"args.ret": b'bat !path! hello!\r\nbat "a\tb" \r\n'}},
+    {"label": "a parameter goes bare unless cmd would split it or act on it, in quotes then",
      "script": script(system_line("p", "a&b|c<d>e^f(g)", "two words") + "#q\n1\nx\n"),
      "files": {"#p.bat": ARGS_BAT, "#q.cmd": b"@echo off\r\n>q.ret echo cmd %1\r\n"},
      "keep": True,
      "expect_files": {"args.ret": b'bat "a&b|c<d>e^f(g)" "two words"\r\n',
-                      "q.ret": b'cmd "x"\r\n'}},
-    {"label": "the name unchanged comes first, then .COM, .EXE, .BAT, .CMD",
+                      "q.ret": b'cmd x\r\n'}},
+    {"label": "a batch file whose path holds '%' is not started",
+     "script": script(system_line("50%", "x")),
+     "files": {"#50%.bat": ARGS_BAT},
+     "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#50%\"****\n",
+     "err": b"talvero: #50%: the path of the batch file holds '%', which cmd would expand\n",
+     "status": 1, "left": ["#50%.bat", "T.TVR"]},
+    {"label": "the name unchanged only with a program extension, then .COM, .EXE, .BAT, .CMD",
      "script": script(system_line("a", "one") + system_line("b", "two") +
-                      system_line("c", "three")),
-     "copies": {"#a": "args", "#b.exe": "args", "#c.bat": None},
-     "files": {"#a.bat": ARGS_BAT, "#b.bat": ARGS_BAT, "#c.bat": ARGS_BAT, "#c.cmd": ARGS_CMD},
+                      system_line("c", "three") + system_line("d.bat", "four")),
+     "copies": {"#a": "args", "#b.exe": "args", "#d.bat.exe": "args"},
+     "files": {"#a.bat": ARGS_BAT, "#b.bat": ARGS_BAT, "#c.bat": ARGS_BAT, "#c.cmd": ARGS_CMD,
+               "#d.bat": ARGS_BAT},
      "keep": True,
-     "expect_files": {"args.ret": b'1\n[one]\n1\n[two]\nbat "three" \r\n'}},
+     "expect_files": {"args.ret": b'bat one \r\n1\n[two]\nbat three \r\nbat four \r\n'}},
+    not_found("a file without a program extension is no program", "x", {"#x": ARGS_BAT}),
+    # Windows would drop the trailing dot or blank, or read the '.' as the folder itself, and
+    # reach #x.bat: the name is refused as a value name is.
+    not_found("a program name ending in a dot", "x.bat.", {"#x.bat": ARGS_BAT}),
+    not_found("a program name ending in '\\.'", "x.bat\\.", {"#x.bat": ARGS_BAT}),
+    not_found("a program name ending in '\\..'", "x.bat\\..", {"#x.bat": ARGS_BAT}),
+    not_found("a folder of the path ending in a dot", "d.\\x", {"#d/x.bat": ARGS_BAT}),
+    not_found("a folder of the path ending in a blank", "d \\x", {"#d/x.bat": ARGS_BAT}),
+    not_found("a program name holding ':'", "x.bat:s", {"#x.bat": ARGS_BAT}),
+    {"label": "what starts is the file looked up: a .exe link to a batch file runs as one",
+     "script": script(system_line("s", "a&b")),
+     "files": {"x.bat": ARGS_BAT}, "links": {"#s.exe": "x.bat"}, "keep": True,
+     "expect_files": {"args.ret": b'bat "a&b" \r\n'}},
     {"label": "a .exe gets its parameters back whole from the command line",
      "script": script(system_line("a", "two words", 'say "hi"', "back\\slash\\")),
      "copies": {"#a.exe": "args"}, "keep": True,
@@ -137,8 +167,11 @@ def run_case(talvero, case, failures):
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(case["script"])
         for name, text in case.get("files", {}).items():
+            os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
             with open(os.path.join(work, name), "wb") as f:
                 f.write(text)
+        for name, target in case.get("links", {}).items():
+            os.symlink(target, os.path.join(work, name))
         for name in case.get("read_only", []):
             os.chmod(os.path.join(work, name), 0o444)  # Wine's read-only attribute
         for name, program in case.get("copies", {}).items():

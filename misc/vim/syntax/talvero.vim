@@ -1,4 +1,5 @@
 " Vim syntax file for talvero scripts (.TVR): keywords, labels, # program lines and blocks.
+" Made from the language table by talvero_language_files: edit that, not this.
 if exists("b:current_syntax")
   finish
 endif
@@ -7,13 +8,13 @@ endif
 syntax case ignore
 syntax sync fromstart
 
-syntax match tvrBegin "^\s*beginprogram\s*$"
+syntax match tvrBegin "^\s*\(beginprogram\)\s*$"
 
-syntax match tvrKeyword "^\s*\(goto\|do\|doend\|if\|endif\|newscreen\|userinput\)\s*$"
-syntax match tvrKeyword "^\s*\(viewvariable\|showreturns\|variable\|endvariable\)\s*$"
-syntax match tvrEnd "^\s*\(endprogram\|exitprogram\)\s*$"
+syntax match tvrKeyword "^\s*\(goto\|do\|doend\|if\|variable\|userinput\)\s*$"
+syntax match tvrKeyword "^\s*\(newscreen\|viewvariable\|showreturns\|endif\|endvariable\)\s*$"
+syntax match tvrEnd "^\s*\(exitprogram\|endprogram\)\s*$"
 syntax match tvrOperand "^\s*\(return\|value\)\s*$"
-syntax match tvrComparison "^\s*\(does not equal\|is more than\|is less than\|equals\)\s*$"
+syntax match tvrComparison "^\s*\(equals\|does not equal\|is more than\|is less than\)\s*$"
 syntax match tvrLabel "^.*:\s*$"
 syntax match tvrProgram "^\s*#.*$"
 

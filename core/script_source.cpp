@@ -1,0 +1,26 @@
+// ScriptSource: a name is taken in the script's folder by the system's rules for paths.
+#include "core/script_source.h"
+
+#include <filesystem>
+
+ScriptSource ScriptSource::file(const std::string& path, std::string folder) {
+    ScriptSource s;
+    s.path = path;
+    s.folder = std::move(folder);
+    return s;
+}
+
+ScriptSource ScriptSource::memory(std::string_view text, std::string name, std::string folder) {
+    ScriptSource s;
+    s.path = std::move(name);
+    s.in_memory = true;
+    s.text = text;
+    s.folder = std::move(folder);
+    return s;
+}
+
+std::string ScriptSource::at(const std::string& name) const {
+    if (folder.empty() || name.empty()) return name;
+    const std::filesystem::path p(name);
+    return p.is_absolute() || p.has_root_path() ? name : (std::filesystem::path(folder) / p).string();
+}

@@ -1,0 +1,2 @@
+// quiet: does nothing and ends with status 0.
+exports.helper = () => 0;
