@@ -1,7 +1,7 @@
 // ScriptSource: a name is taken in the script's folder by the system's rules for paths.
 #include "core/script_source.h"
 
-#include <filesystem>
+#include "platform/folder.h"
 
 ScriptSource ScriptSource::file(const std::string& path, std::string folder) {
     ScriptSource s;
@@ -21,6 +21,5 @@ ScriptSource ScriptSource::memory(std::string_view text, std::string name, std::
 
 std::string ScriptSource::at(const std::string& name) const {
     if (folder.empty() || name.empty()) return name;
-    const std::filesystem::path p(name);
-    return p.is_absolute() || p.has_root_path() ? name : (std::filesystem::path(folder) / p).string();
+    return path_in(folder, name);
 }

@@ -212,19 +212,16 @@ bool file_holds(int handle, const FileTarget& target, const char* data, size_t s
            rest_is(handle, data, size, !writer.late_errors);
 }
 
+volatile sig_atomic_t starting_program = 0;
+
 namespace {
 
 // The temporary file being written, for the signal handler; process-wide because a handler
 // can reach nothing else, and empty again once each write is done.
 char pending_temp[4096];
 volatile sig_atomic_t temp_pending = 0;
-// The process that set the handlers. A program's child runs in the run's memory until its
-// exec, with these handlers: a signal that reaches it there only ends it, as it would end the
-// program, and leaves the run's files to the run.
-pid_t handling_process = 0;
-
 void remove_pending_temp_and_end(int sig) {
-    if (::getpid() == handling_process) {
+    if (!starting_program) {
         if (temp_pending) ::unlink(pending_temp);
         trace_output_flush();  // the trace up to here; only write(2) is called
     }
@@ -268,7 +265,6 @@ long writer_of(const std::string& name, std::string& target) {
 }  // namespace
 
 void file_start_up() {
-    handling_process = ::getpid();
     struct sigaction action = {};
     action.sa_handler = remove_pending_temp_and_end;
     action.sa_flags = SA_RESTART;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -13,6 +14,11 @@
 #include "platform/platform.h"
 
 struct term;  // the terminfo description of a terminal
+
+// Set by process_run around its vfork (files-posix.cpp): the child runs in the run's memory
+// until its exec, with the run's handlers, and a signal that reaches it there only ends it, as
+// it would end the program, leaving the run's files and trace to the run.
+extern volatile sig_atomic_t starting_program;
 
 // Standard output: file descriptor 1, in the terminal's set (output-posix.cpp).
 struct StandardOutput final : OutputSink {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -21,7 +23,7 @@ namespace {
 // The signals the interpreter sets aside for itself (SIGXFSZ is ignored, so a write past a
 // file-size limit fails instead of ending the run); a program gets them back at their
 // default action. Its catching handlers need no reset: exec resets them, and one that runs in
-// the child before its exec only ends the child (file_start_up).
+// the child before its exec only ends the child (starting_program).
 constexpr int own_signals[] = {SIGXFSZ};
 
 // In the child, between vfork and exec: only system calls, no memory of the parent written
@@ -79,12 +81,14 @@ bool fill_standard_descriptors() {
 }
 
 // Memory set aside at start-up and given back at the first allocation that fails, so that
-// the failure can still be reported: throwing, unwinding and the last flush need some.
+// the failure can still be reported: throwing, unwinding and the last flush need some. A
+// mapping of its own, which the run never touches: it holds room under the process's limits
+// (RLIMIT_DATA, RLIMIT_AS) without a page of the heap.
 constexpr size_t memory_reserve_size = 64 * 1024;
-char* memory_reserve = nullptr;
+void* memory_reserve = nullptr;
 
 void give_back_reserve() {
-    std::free(memory_reserve);
+    ::munmap(memory_reserve, memory_reserve_size);
     memory_reserve = nullptr;
     std::set_new_handler(nullptr);  // a later failure throws at once
     throw std::bad_alloc();
@@ -95,10 +99,10 @@ void give_back_reserve() {
 StartUp process_start_up() {
     if (!fill_standard_descriptors()) return StartUp::no_descriptors;
     if (memory_reserve == nullptr) {
-        // malloc, not new (std::nothrow): that one throws inside, and under so tight a limit
-        // even the exception cannot be had.
-        memory_reserve = static_cast<char*>(std::malloc(memory_reserve_size));
-        if (memory_reserve == nullptr) return StartUp::no_memory;
+        void* room = ::mmap(nullptr, memory_reserve_size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) return StartUp::no_memory;
+        memory_reserve = room;
         std::set_new_handler(give_back_reserve);
     }
     ::signal(SIGXFSZ, SIG_IGN);
@@ -118,11 +122,13 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
     std::string program;
     if (!process_find(folder, path, program)) return end;
     volatile int exec_error = 0;
+    starting_program = 1;
     const pid_t pid = ::vfork();
     if (pid == 0) {
         exec_child(folder.is_current() ? nullptr : folder.path().c_str(), program.c_str(), argv,
                    exec_error);
     }
+    starting_program = 0;
     if (pid < 0) return end;
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.
