@@ -7,6 +7,7 @@
 #include "cmd/entry.h"
 #include "cmd/options.h"
 #include "diag/check_report.h"
+#include "diag/trace.h"
 #include "driver/interpreter.h"
 #include "platform/executable.h"
 #include "platform/platform.h"
@@ -56,7 +57,8 @@ static int run_command_line(int argc, char** argv) {
         status = check_script(cl.options);
     } else {
         static Interpreter interpreter;  // static: its buffers stay off the stack
-        status = interpreter.run(cl.options);
+        static Tracer tracer;            // the trace of the run, when the options ask for one
+        status = interpreter.run(cl.options, cl.options.trace ? &tracer : nullptr);
         variables_deleted = interpreter.deleted_variables();
         returns_deleted = interpreter.deleted_returns();
     }

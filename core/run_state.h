@@ -24,6 +24,9 @@ enum class Next {
     output_failed,
 };
 
+// What the last if of the run found: its lines run (held), or were passed over to the endif.
+enum class ConditionOutcome { none, held, failed };
+
 struct RunFlags {
     bool keep_files = false;
     bool variables_used = false;
@@ -31,8 +34,12 @@ struct RunFlags {
 };
 
 // What a run tells the one who watches it (a trace), which the run itself never depends on.
+// The front end that starts the run gives it one, or none.
 class RunWatcher {
   public:
+    // Right after the run opened its script, whether or not it could; path names the file
+    // opened, and out is the run's output.
+    virtual void opened(Output& out, const ScriptReader& script, const std::string& path) = 0;
     // A line the main loop passed over unexamined in script's buffer: a view of it there,
     // untrimmed, with at least 16 more bytes of the buffer after it.
     virtual void passed(const ScriptReader& script, std::string_view line) = 0;
@@ -41,6 +48,8 @@ class RunWatcher {
     virtual void took(const ScriptReader& script, std::string_view line) = 0;
     // The message that ends the run, once it is shown.
     virtual void failed(std::string_view message) = 0;
+    // The run has ended: its script is about to be closed.
+    virtual void closed() = 0;
 
   protected:
     ~RunWatcher() = default;
@@ -58,6 +67,7 @@ struct RunState {
     LineBuffer arg_line;  // the lines handlers read besides
     int64_t program_start = 0;
     RunFlags flags;
+    ConditionOutcome last_condition = ConditionOutcome::none;
     // The message of a failed command, set with Next::abort; the driver shows it.
     std::string failure;
 

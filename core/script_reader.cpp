@@ -28,8 +28,10 @@ ScriptReader::ScriptReader(ReaderRole role, size_t buffer_size)
 
 void ScriptReader::open(const Folder& folder, const char* path, std::string_view shown_name) {
     close();
-    start(ScriptBytes::file(file_open_read(folder, path)), true,
+    const int handle = file_open_read(folder, path);
+    start(ScriptBytes::file(handle < 0 ? -1 : handle), true,
           shown_name.empty() ? std::string_view(path) : shown_name);
+    read_error_ = handle == file_held;  // there, only unreadable now: not missing
 }
 
 void ScriptReader::open_text(std::string_view text, std::string_view shown_name) {

@@ -72,7 +72,8 @@ class ScriptReader {
     // The next character with CR dropped; false (and failed) at the end of the text.
     bool read_char(char& ch);
     bool failed() const { return failed_; }
-    // True once a read of the file failed: the run ends with the read error, not the end.
+    // True once a read of the file failed, or its open found it held by another program: the
+    // run ends with the read error, not as at the end or as with a missing file.
     bool read_error() const { return read_error_; }
     // The byte offset in the file as stored of the first character not yet delivered.
     int64_t tell() const;

@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "platform/trace_output.h"
 
-void Tracer::open(Output& out, const ScriptReader& script, const std::string& shown_name) {
+void Tracer::opened(Output& out, const ScriptReader& script, const std::string& shown_name) {
     name_ = shown_name;
     prefix_ = name_ + ":";
     prefix_size_ = prefix_.size();

@@ -14,7 +14,7 @@
 // Takes each command line from the run as the run takes it, and its line number from a line
 // counter of its own that shares the run's descriptor by positioned reads: the run's reader
 // and its positions are never touched, the trace takes no descriptor the run could need and
-// counts in the very file the run reads, and the run pays for nothing until open(). The
+// counts in the very file the run reads, and the run pays for nothing until opened(). The
 // lines go out through the trace's buffer (platform/trace_output.h).
 class Tracer final : public RunWatcher {
   public:
@@ -26,11 +26,12 @@ class Tracer final : public RunWatcher {
     // Right after the run opened its script, whether or not it could: from now on the message
     // that ends the run is shown as a last line "FILE:LINE: error: MESSAGE".
     // Where standard error reaches the file of out, the run's output, both keep their order.
-    void open(Output& out, const ScriptReader& script, const std::string& shown_name);
+    void opened(Output& out, const ScriptReader& script, const std::string& shown_name) override;
     // Show the lines the main loop passes over (blank ones excepted) and takes.
     void passed(const ScriptReader& script, std::string_view line) override;
     void took(const ScriptReader& script, std::string_view line) override;
     void failed(std::string_view message) override;
+    void closed() override { close(); }
     // Sends what is pending.
     void close();
 

@@ -32,6 +32,7 @@ Next Interpreter::start_up() {
     out.write(shown::after_name);
     run_.flags = RunFlags{};
     run_.flags.keep_files = run_.options.keep_files;
+    run_.last_condition = ConditionOutcome::none;
     loops_.depth = 0;
     jumps_.clear();
     values_.reset(run_.folder);
@@ -41,10 +42,7 @@ Next Interpreter::start_up() {
     script.open(run_.folder, file.path.c_str(), script_name_);
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
-    if (run_.options.trace) {
-        tracer_.open(out, script, run_.folder.at(file.path));
-        watcher_ = &tracer_;
-    }
+    if (watcher_ != nullptr) watcher_->opened(out, script, run_.folder.at(file.path));
     if (script.failed()) return run_.fail(message::file_access);
     std::string_view line;
     do {
@@ -93,7 +91,9 @@ Next Interpreter::forget_script_bytes(Next next) {
 }
 
 // One turn of the main loop: the command line of the turn, decided once, then its handler.
-Next Interpreter::turn() {
+// False when the turn ran no command: a line that ends its turn unexamined, a label, a line of
+// no command.
+bool Interpreter::turn() {
     std::string_view line;
     const Taken taken = take_command_line(line);
     if (watcher_ != nullptr) {
@@ -103,9 +103,63 @@ Next Interpreter::turn() {
                                     : taken == Taken::inert ? line
                                                             : std::string_view());
     }
-    if (taken == Taken::missing) return Next::abort;
-    if (taken == Taken::inert) return Next::loop_head;
-    return dispatch(command_of(run_.cmd_line.view()));
+    if (taken == Taken::missing) {
+        next_ = Next::abort;
+        return true;
+    }
+    if (taken == Taken::inert) return false;
+    command_start_ = run_.script.line_start();
+    const Command command = command_of(run_.cmd_line.view());
+    next_ = dispatch(command);
+    return command != Command::none && command != Command::label;
+}
+
+bool Interpreter::step() {
+    if (end_ != RunEnd::running) return false;
+    while (next_ == Next::loop_head && run_.out->error() == 0) {
+        if (!within_turn_limit()) {
+            end_ = RunEnd::turn_limit;
+            return false;
+        }
+        if (turn() && next_ == Next::loop_head && run_.out->error() == 0) return true;
+    }
+    stop();
+    return false;
+}
+
+// The end the last step met: the failure's message, or the end-of-run step.
+void Interpreter::stop() {
+    const Output& out = *run_.out;
+    if (lines_ && command_start_ >= 0) {
+        stop_.line = lines_->line_before(run_.script, command_start_ + 1);  // the last command's
+    }
+    if (next_ == Next::abort) {
+        fatal_exit();
+        end_ = RunEnd::failed;
+        return;
+    }
+    if (next_ == Next::end_run && out.error() == 0) end_of_run();
+    end_ = out.error() == 0 ? RunEnd::completed : RunEnd::output_failed;
+}
+
+const RunStop& Interpreter::where() {
+    stop_.end = end_;
+    stop_.last_condition = run_.last_condition;
+    stop_.failure = end_ == RunEnd::failed ? run_.failure : std::string();
+    if (end_ != RunEnd::running) {
+        stop_.loops.clear();
+        return stop_;
+    }
+    if (!lines_) lines_ = std::make_unique<RunLines>();
+    stop_.line = lines_->next_command(run_.script, run_.script.tell());
+    stop_.loops.resize(static_cast<size_t>(loops_.depth));
+    for (int i = 0; i < loops_.depth; ++i) {
+        const LoopEntry& entry = loops_.entries[i];
+        // The loop's position is the start of its count line, right after the do line.
+        stop_.loops[static_cast<size_t>(i)] = {lines_->line_before(run_.script, entry.position),
+                                               entry.count};
+    }
+    return stop_;
 }
 
 // The chain of tests, in the order of the language table. Every handler but doend's goes back
@@ -170,33 +224,56 @@ Next Interpreter::fatal_exit() {
     return Next::abort;
 }
 
-int Interpreter::run(const RunOptions& run_options) {
+int Interpreter::run(const RunOptions& run_options, RunWatcher* watcher) {
     Platform platform;  // as a fresh process finds it, whatever an earlier run left
-    return run(platform, run_options);
+    return run(platform, run_options, watcher);
 }
 
-int Interpreter::run(Platform& platform, const RunOptions& run_options) {
+int Interpreter::run(Platform& platform, const RunOptions& run_options, RunWatcher* watcher) {
+    if (begin(platform, run_options, watcher)) {
+        while (step()) {
+        }
+    }
+    return finish();
+}
+
+bool Interpreter::begin(Platform& platform, const RunOptions& run_options, RunWatcher* watcher) {
     run_.platform = &platform;
     run_.out = &platform.output();
     run_.folder = Folder(platform, run_options.folder);
     run_.options = run_options;
     deleted_variables_ = deleted_returns_ = false;
-    watcher_ = nullptr;
+    watcher_ = watcher;
+    next_ = Next::loop_head;
+    end_ = RunEnd::running;
+    command_start_ = -1;
+    stop_ = RunStop{};
+    lines_.reset();
     // Before the screen is cleared: a refused code page leaves the terminal as it was.
     if (std::string refused = codepage_start(platform, run_.options.codepage); !refused.empty()) {
         std::fputs(refused.c_str(), stderr);
-        return 2;
+        end_ = RunEnd::refused;
+        return false;
     }
-    Next next = start_up();
-    const Output& out = *run_.out;
-    while (next == Next::loop_head && out.error() == 0 && within_turn_limit()) next = turn();
-    if (next == Next::abort) fatal_exit();
-    if (next == Next::end_run && out.error() == 0) next = end_of_run();
-    tracer_.close();
+    next_ = start_up();
+    if (next_ != Next::loop_head) stop();
+    return end_ == RunEnd::running;
+}
+
+int Interpreter::finish() {
+    Platform& platform = *run_.platform;
+    if (end_ == RunEnd::running) end_ = RunEnd::stopped;
+    int status = next_ == Next::abort ? 1 : 0;
+    if (end_ == RunEnd::refused) {
+        status = 2;
+    } else {
+        if (watcher_ != nullptr) watcher_->closed();
+        run_.script.close();  // after an error too: a run holds no file once it has ended
+        values_.reset();      // what the run learnt of the folder goes with it
+        status = platform.finish(status);
+    }
     watcher_ = nullptr;
-    run_.script.close();  // after an error too: a run holds no file once it has returned
-    values_.reset();      // what the run learnt of the folder goes with it
-    const int status = platform.finish(next == Next::abort ? 1 : 0);
+    lines_.reset();
     run_.platform = nullptr;  // the entry is the caller's, and may end now
     run_.out = nullptr;
     run_.folder = Folder{};

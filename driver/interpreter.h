@@ -1,31 +1,81 @@
-// Interpreter: one run of a script, its start-up, main loop and end of run.
+// Interpreter: one run of a script, its start-up, main loop (or its steps) and end of run.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
-#include "diag/trace.h"
+#include "driver/run_lines.h"
 #include "flow/do_loops.h"
 #include "flow/goto.h"
 #include "store/variable_store.h"
 
+// How a run ended, or that it has not.
+enum class RunEnd {
+    running,        // not ended: the next step runs its next command
+    completed,      // endprogram, or the script's own end: the end-of-run step is done
+    failed,         // a command failed: its message (RunStop::failure) is shown
+    output_failed,  // a write of the run's output failed: the run ended there, silently
+    turn_limit,     // stopped at RunOptions::turn_limit, without the end-of-run step
+    stopped,        // finished by its front end before its end, without the end-of-run step
+    refused,        // never started: the code page was refused
+};
+
+// A counted loop that is open: the line of its do, and the passes still to run, the current
+// one included.
+struct OpenLoop {
+    int64_t do_line = 0;
+    int passes_left = 0;
+    bool operator==(const OpenLoop&) const = default;
+};
+
+// Where a run stands between two steps.
+struct RunStop {
+    RunEnd end = RunEnd::running;
+    // While running, the line of the command the next step runs (blank lines and lines no
+    // command begins with passed over); 0 when the script ends before one. Once ended, the
+    // line of the last command run, as far as where() was asked before the end; else 0.
+    int64_t line = 0;
+    std::vector<OpenLoop> loops;  // the innermost last; none once ended
+    ConditionOutcome last_condition = ConditionOutcome::none;  // of the last if run
+    std::string failure;  // the message a failed run ended with
+};
+
 class Interpreter {
   public:
     // Runs the script of the options and returns the exit status. Everything the run shows
-    // goes to standard output; nothing calls exit().
-    int run(const RunOptions& run_options);
+    // goes to standard output; nothing calls exit(). A watcher (a trace) given by the front
+    // end is told of the run's turns.
+    int run(const RunOptions& run_options, RunWatcher* watcher = nullptr);
     // The same run as the entry platform: its output goes to the platform's sink, its typed
     // text comes from the platform's keyboard source, and its files and programs are taken in
-    // run_options.folder (the process's current directory when it is empty).
-    int run(Platform& platform, const RunOptions& run_options);
+    // run_options.folder (the process's current directory when it is empty). It is begin(),
+    // then step() until the run ends, then finish().
+    int run(Platform& platform, const RunOptions& run_options, RunWatcher* watcher = nullptr);
+
+    // A run a step at a time, for a front end that stops between commands (a debugger).
+    // begin() starts it as run() does: the code page, the clear, the banner, the script read
+    // to its beginprogram; false when the run ended there. Each step() runs the next command,
+    // whatever it reads (a do's count, a display's lines, an if's operands, a program); when
+    // the run ends in it, it ends as run() ends it (the failure's message, or the end-of-run
+    // step), and step() is false. where() tells where the run stands; finish() ends it (a
+    // run not ended stops where it is) and gives the exit status run() would give. The
+    // platform and the watcher must outlive finish().
+    bool begin(Platform& platform, const RunOptions& run_options, RunWatcher* watcher = nullptr);
+    bool step();
+    const RunStop& where();
+    int finish();
+
     // Whether the end of the last run deleted any .var file, and any .ret file.
     bool deleted_variables() const { return deleted_variables_; }
     bool deleted_returns() const { return deleted_returns_; }
 
   private:
     Next start_up();
-    Next turn();
+    bool turn();
+    void stop();
     // Step 1 of the chain: the next command line, or a line that ends its turn unexamined.
     enum class Taken { command, inert, missing };
     // The trimmed command line into line, unless the script ended first.
@@ -47,8 +97,12 @@ class Interpreter {
     LoopStack loops_;
     VariableStore values_;
     JumpCache jumps_;
-    Tracer tracer_;                  // idle unless the options ask for a trace
-    RunWatcher* watcher_ = nullptr;  // the tracer, when there is a trace
+    RunWatcher* watcher_ = nullptr;  // the front end's (a trace), or none
+    Next next_ = Next::loop_head;    // where the last handler sent the run
+    RunEnd end_ = RunEnd::running;
+    int64_t command_start_ = -1;       // where the command line of the last turn began
+    std::unique_ptr<RunLines> lines_;  // made at the first where()
+    RunStop stop_;
     int64_t turns_taken_ = 0;
     bool deleted_variables_ = false;
     bool deleted_returns_ = false;

@@ -132,10 +132,12 @@ Next run_if(RunState& run, VariableStore& values) {
 
     Operand first;
     if (!open_operand(values, first_kind, run.cmd_line, first_file, first)) {
+        if (first.file().read_error()) return run.fail(first.file().read_error_message());
         return run.fail(message::no_first_operand, first_file);
     }
     Operand second;
     if (!open_operand(values, second_kind, run.arg_line, second_file, second)) {
+        if (second.file().read_error()) return run.fail(second.file().read_error_message());
         return run.fail(message::no_second_operand, second_file);
     }
 
@@ -145,5 +147,6 @@ Next run_if(RunState& run, VariableStore& values) {
     if (second.file().read_error()) return run.fail(second.file().read_error_message());
     first.file().close();
     second.file().close();
+    run.last_condition = holds ? ConditionOutcome::held : ConditionOutcome::failed;
     return holds ? Next::loop_head : skip_to_endif(run);
 }

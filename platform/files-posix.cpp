@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/case_names-posix.h"
 #include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform-posix.h"
@@ -462,27 +463,15 @@ void file_remove_dead_leftovers(const Folder& folder, std::vector<std::string>& 
     temps.clear();
 }
 
-static bool exists(const Folder& folder, const std::string& path) {
+bool name_exists(const Folder& folder, const std::string& path) {
     struct stat st;
     return ::stat(folder.at(path).c_str(), &st) == 0;
 }
 
-static void split_path(const std::string& path, std::string& dir, std::string& base) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        dir.clear();
-        base = path;
-    } else {
-        dir = path.substr(0, slash + 1);
-        base = path.substr(slash + 1);
-    }
-}
-
-// The first entry of dir (empty for the folder itself) that matches base when
-// letter case is ignored. A directory that cannot be opened for want of descriptors or memory
-// sets unknown, when given: the name may be there.
-static bool scan_for(const Folder& folder, const std::string& dir, const std::string& base,
-                     std::string& found, bool* unknown = nullptr) {
+// A directory that cannot be opened for want of descriptors or memory sets unknown, when
+// given: the name may be there.
+bool name_scan(const Folder& folder, const std::string& dir, const std::string& base,
+               std::string& found, bool* unknown) {
     DIR* d = ::opendir(dir.empty() ? folder.itself().c_str() : folder.at(dir).c_str());
     if (d == nullptr) {
         if (unknown != nullptr && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
@@ -500,53 +489,6 @@ static bool scan_for(const Folder& folder, const std::string& dir, const std::st
     }
     ::closedir(d);
     return hit;
-}
-
-static bool find_variant(const Folder& folder, const std::string& path, std::string& found,
-                         bool* unknown) {
-    if (exists(folder, path)) {
-        found = path;
-        return true;
-    }
-    std::string dir, base;
-    split_path(path, dir, base);
-    return !base.empty() && scan_for(folder, dir, base, found, unknown);
-}
-
-bool find_case_variant(const Folder& folder, const std::string& path, std::string& found) {
-    return find_variant(folder, path, found, nullptr);
-}
-
-bool find_case_path(const Folder& folder, const std::string& path, std::string& found,
-                    bool* unknown) {
-    if (unknown != nullptr) *unknown = false;
-    if (find_variant(folder, path, found, unknown)) return true;
-    std::string sofar;
-    size_t start = 0;
-    for (;;) {
-        size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
-        std::string hit;
-        if (part.empty() || !find_variant(folder, sofar + part, hit, unknown)) {
-            if (!part.empty()) return false;
-            hit = sofar;  // a leading or doubled slash stays as it is
-        }
-        if (slash == std::string::npos) {
-            found = hit;
-            return true;
-        }
-        sofar = hit + "/";
-        start = slash + 1;
-    }
-}
-
-bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
-    if (find_case_variant(folder, typed, found)) return true;
-    std::string dir, base;
-    split_path(typed, dir, base);
-    size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot <= 8) return false;
-    return scan_for(folder, dir, base.substr(0, 8) + base.substr(dot), found);
 }
 
 bool is_regular_file(const Folder& folder, const std::string& path) {
@@ -650,11 +592,11 @@ bool DirectoryListing::State::scan_instead() {
 }
 
 bool DirectoryListing::State::find(const std::string& name, std::string& found) {
-    if (scan_instead() || !kept_current()) return scan_for(folder, "", name, found);
+    if (scan_instead() || !kept_current()) return name_scan(folder, "", name, found, nullptr);
     auto it = names_.find(lowered(name));
     if (it == names_.end()) return false;
     // Several names that differ in case alone: the directory's own order decides, as a scan.
-    if (it->second.size() > 1) return scan_for(folder, "", name, found);
+    if (it->second.size() > 1) return name_scan(folder, "", name, found, nullptr);
     found = it->second.front();
     return true;
 }

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/case_names-posix.h"
 #include "platform/dos_text.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 
 // The page's copy of the folder follows every finished write and every removal.
-EM_JS(void, folder_told_written, (const char* name, const char* data, size_t size), {
-    Module.talveroHost.written(name, data, size);
-});
+EM_JS(void, folder_told_written, (const char* name, const char* data, size_t size),
+      { Module.talveroHost.written(name, data, size); });
 EM_JS(void, folder_told_removed, (const char* name), { Module.talveroHost.removed(name); });
 
 namespace {
@@ -151,9 +151,9 @@ bool remove_entry(const std::string& path, bool tell) {
 }
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lower_letter(x) == lower_letter(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_letter(x) == lower_letter(y);
+           });
 }
 
 // The entries directly in dir (a normal path, empty for the folder), by name.
@@ -166,51 +166,10 @@ void each_in(const std::string& dir, Visit visit) {
     }
 }
 
-void split_path(const std::string& path, std::string& dir, std::string& base) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        dir.clear();
-        base = path;
-    } else {
-        dir = path.substr(0, slash + 1);
-        base = path.substr(slash + 1);
-    }
-}
-
-// The first name of dir (as the caller wrote it, empty for the folder) that matches base when
-// letter case is ignored.
-bool scan_for(const Folder& folder, const std::string& dir, const std::string& base,
-              std::string& found) {
-    std::string key;
-    if (!normal(folder.at(dir.empty() ? "." : dir), key)) return false;
-    if (!key.empty()) {
-        auto it = entries.find(key);
-        if (it == entries.end() || !it->second.directory) return false;
-    }
-    bool hit = false;
-    each_in(key, [&](const std::string& name, const Entry&) {
-        if (!same_ignoring_case(name, base)) return true;
-        found = dir + name;
-        hit = true;
-        return false;
-    });
-    return hit;
-}
-
 bool exists(const std::string& path) {
     std::string key;
     if (!normal(path, key)) return false;
     return key.empty() || entries.count(key) != 0;
-}
-
-bool find_variant(const Folder& folder, const std::string& path, std::string& found) {
-    if (exists(folder.at(path))) {
-        found = path;
-        return true;
-    }
-    std::string dir, base;
-    split_path(path, dir, base);
-    return !base.empty() && scan_for(folder, dir, base, found);
 }
 
 // The writer's number in a temporary file's name: there is one writer, this module.
@@ -401,40 +360,24 @@ void file_remove_dead_leftovers(const Folder&, std::vector<std::string>& temps) 
 
 void file_start_up() {}
 
-bool find_case_variant(const Folder& folder, const std::string& path, std::string& found) {
-    return find_variant(folder, path, found);
-}
+bool name_exists(const Folder& folder, const std::string& path) { return exists(folder.at(path)); }
 
-bool find_case_path(const Folder& folder, const std::string& path, std::string& found,
-                    bool* unknown) {
-    if (unknown != nullptr) *unknown = false;
-    if (find_variant(folder, path, found)) return true;
-    std::string sofar;
-    size_t start = 0;
-    for (;;) {
-        size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
-        std::string hit;
-        if (part.empty() || !find_variant(folder, sofar + part, hit)) {
-            if (!part.empty()) return false;
-            hit = sofar;  // a leading or doubled slash stays as it is
-        }
-        if (slash == std::string::npos) {
-            found = hit;
-            return true;
-        }
-        sofar = hit + "/";
-        start = slash + 1;
+bool name_scan(const Folder& folder, const std::string& dir, const std::string& base,
+               std::string& found, bool*) {
+    std::string key;
+    if (!normal(folder.at(dir.empty() ? "." : dir), key)) return false;
+    if (!key.empty()) {
+        auto it = entries.find(key);
+        if (it == entries.end() || !it->second.directory) return false;
     }
-}
-
-bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
-    if (find_case_variant(folder, typed, found)) return true;
-    std::string dir, base;
-    split_path(typed, dir, base);
-    size_t dot = base.rfind('.');
-    if (dot == std::string::npos || dot <= 8) return false;
-    return scan_for(folder, dir, base.substr(0, 8) + base.substr(dot), found);
+    bool hit = false;
+    each_in(key, [&](const std::string& name, const Entry&) {
+        if (!same_ignoring_case(name, base)) return true;
+        found = dir + name;
+        hit = true;
+        return false;
+    });
+    return hit;
 }
 
 bool is_regular_file(const Folder& folder, const std::string& path) {
@@ -470,7 +413,7 @@ DirectoryListing::State& DirectoryListing::state() {
 }
 
 bool DirectoryListing::find(const Folder& folder, const std::string& name, std::string& found) {
-    return scan_for(folder, "", name, found);
+    return name_scan(folder, "", name, found, nullptr);
 }
 
 void DirectoryListing::take_leftovers(const Folder&, const std::string&,

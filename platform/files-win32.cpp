@@ -82,7 +82,13 @@ int file_open_read(const Folder& folder, const char* path) {
     HANDLE h = CreateFileW(wide_path(folder, path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return -1;
+        std::fprintf(stderr, "talvero: cannot read %s: it is held open by another program\n",
+                     narrow_utf8(wide_name(folder, path)).c_str());
+        return file_held;
+    }
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return -1;

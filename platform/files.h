@@ -12,9 +12,12 @@
 // A path given with a Folder is taken in that folder (Folder::at), and a name found is given
 // back as the path was given, in the same folder.
 
-// Opens a regular file for reading; -1 when it cannot be opened or is no regular file. Never
-// waits: a FIFO or a device is refused without waiting for the other side.
+// Opens a regular file for reading; -1 when it cannot be opened or is no regular file, and
+// file_held when another program holds it open so that it cannot be read now (on Windows, a
+// file opened without read sharing), which a line on standard error has said. Never waits: a
+// FIFO or a device is refused without waiting for the other side.
 int file_open_read(const Folder& folder, const char* path);
+inline constexpr int file_held = -2;
 // Up to size bytes; 0 at the end of the file, -1 on an error.
 long file_read(int handle, char* buffer, size_t size);
 // The same at offset, leaving the file's own position where it is: readers that share one

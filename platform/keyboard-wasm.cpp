@@ -8,9 +8,8 @@
 
 // Up to size bytes typed on the page, 0 once its input has ended. The module waits here
 // (Asyncify unwinds it) until the page hands them over.
-EM_ASYNC_JS(int, keyboard_from_page, (char* buffer, size_t size), {
-    return await Module.talveroHost.keyboard(buffer, size);
-});
+EM_ASYNC_JS(int, keyboard_from_page, (char* buffer, size_t size),
+            { return await Module.talveroHost.keyboard(buffer, size); });
 
 // No program of the page shares the input: what a read leaves of a block stays for the next.
 int keyboard_next_byte(Platform& entry) {

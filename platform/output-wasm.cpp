@@ -5,9 +5,8 @@
 #include "platform/platform-posix.h"
 
 // The page copies the bytes at once: the buffer is filled again after the call.
-EM_JS(void, output_to_page, (const char* data, size_t size), {
-    Module.talveroHost.output(data, size);
-});
+EM_JS(void, output_to_page, (const char* data, size_t size),
+      { Module.talveroHost.output(data, size); });
 
 EM_JS(void, clear_page, (), { Module.talveroHost.clear(); });
 

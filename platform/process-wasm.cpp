@@ -8,16 +8,14 @@
 #include "platform/process.h"
 
 // Whether the page has a helper for the path, its letter case ignored.
-EM_JS(int, page_has_helper, (const char* path), {
-    return Module.talveroHost.hasHelper(path) ? 1 : 0;
-});
+EM_JS(int, page_has_helper, (const char* path),
+      { return Module.talveroHost.hasHelper(path) ? 1 : 0; });
 
 // Runs the helper with the argument vector (its path first, ended by a null pointer) and
 // waits for it: its exit status, -1 when there is none, -2 when it ended by an error.
 // The files it wrote are in the folder when this returns.
-EM_ASYNC_JS(int, page_run_helper, (const char* path, const char* const* argv), {
-    return await Module.talveroHost.runHelper(path, argv);
-});
+EM_ASYNC_JS(int, page_run_helper, (const char* path, const char* const* argv),
+            { return await Module.talveroHost.runHelper(path, argv); });
 
 StartUp process_start_up() {
     file_start_up();

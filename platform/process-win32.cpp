@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -56,29 +57,33 @@ bool program_name_refused(const std::string& path) {
     return last.empty() || last == "." || last == "..";
 }
 
-// The path the system gives the open file, without the "\\?\" in front where the path is
-// one without it too; empty when it cannot tell.
+// The path the system gives the open file; empty when it cannot tell. The "\\?\" in front
+// goes where the path is one without it too and is shorter than MAX_PATH, as cmd and the
+// programs it starts take paths; a longer one keeps it, the only form every Windows takes.
 std::wstring final_path(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n =
             GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return {};
-        if (n < path.size()) {
+        if (n > 0 && n < path.size()) {
             path.resize(n);
             break;
         }
-        path.resize(n + 1);
+        // Too small: the size needed comes back, or (under some systems) ERROR_MORE_DATA.
+        if ((n == 0 && GetLastError() != ERROR_MORE_DATA) || path.size() >= 32768) return {};
+        path.resize(std::max<size_t>(n + 1, path.size() * 2));
     }
     const std::wstring_view unc = L"\\\\?\\UNC\\";
     const std::wstring_view local = L"\\\\?\\";
-    if (path.starts_with(unc)) return L"\\\\" + path.substr(unc.size());
-    if (path.starts_with(local) && path.size() > local.size() + 2 &&
-        path[local.size() + 1] == L':') {
-        return path.substr(local.size());
+    std::wstring plain = path;
+    if (path.starts_with(unc)) {
+        plain = L"\\\\" + path.substr(unc.size());
+    } else if (path.starts_with(local) && path.size() > local.size() + 2 &&
+               path[local.size() + 1] == L':') {
+        plain = path.substr(local.size());
     }
-    return path;
+    return plain.size() < MAX_PATH ? plain : path;
 }
 
 // A parameter as the C runtime's command-line splitting gives it back whole.
@@ -264,9 +269,9 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
     ProcessEnd end;
     std::string found;
     if (!process_find(folder, path, found)) return end;
-    HANDLE file =
-        CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(wide_path(folder, found).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return end;
     const std::wstring program = final_path(file);
     std::wstring application = program;

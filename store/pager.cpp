@@ -39,6 +39,7 @@ Next run_pager(RunState& run, VariableStore& values) {
     // A reader of its own: the script's stream and position stay as they are.
     ScriptReader file;
     values.open_value(file, file_name);
+    if (file.read_error()) return run.fail(file.read_error_message());
     if (file.failed()) {
         return run.fail(returns ? message::no_pager_return : message::no_pager_variable, file_name);
     }

@@ -210,6 +210,7 @@ VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_
     open_value(reader, file_name);
     if (reader.failed()) {
         buf.clear();
+        if (reader.read_error()) return {.read = false, .failure = reader.read_error_message()};
         return {};
     }
     reader.read_line(buf);

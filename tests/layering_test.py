@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layering of the sources: each folder includes only its own headers and those of the
-folders below it (platform < core < store < flow < diag < lsp < driver < cmd), and no production
-source includes anything of tests/. Unit tests and fuzz targets may include any layer.
+folders on the levels below it (platform < core < store < flow < diag < lsp and driver, side by
+side < dap < cmd), and no production source includes anything of tests/. Unit tests and fuzz
+targets may include any layer.
 
 Usage: layering_test.py SOURCE_DIR
 """
@@ -9,7 +10,11 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "core", "store", "flow", "diag", "lsp", "driver", "cmd"]
+# The levels from the bottom up; the folders of one level never include each other.
+LAYERS = [["platform"], ["core"], ["store"], ["flow"], ["diag"], ["lsp", "driver"], ["dap"], ["cmd"]]
+# The debugger's layer, above the driver, is checked once it is there.
+OPTIONAL = {"dap"}
+LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
@@ -19,26 +24,28 @@ def is_test_code(path):
 
 def faults(root):
     found = []
-    for layer in LAYERS:
+    for layer in LEVEL:
         for path in sorted((root / layer).rglob("*")):
             if path.suffix not in (".h", ".cpp", ".in"):
                 continue
             relative = path.relative_to(root)
             if is_test_code(relative):
                 continue
-            rank = LAYERS.index(layer)
+            rank = LEVEL[layer]
             for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
                 top = included.split("/")[0]
                 if top == "tests":
                     found.append(f"{relative}: production code includes {included}")
-                elif top in LAYERS and LAYERS.index(top) > rank:
+                elif top in LEVEL and LEVEL[top] > rank:
                     found.append(f"{relative}: {layer}/ includes {included}, a layer above it")
+                elif top in LEVEL and top != layer and LEVEL[top] == rank:
+                    found.append(f"{relative}: {layer}/ includes {included}, a layer beside it")
     return found
 
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    missing = [layer for layer in LAYERS if not (root / layer).is_dir()]
+    missing = [layer for layer in LEVEL if layer not in OPTIONAL and not (root / layer).is_dir()]
     if missing:
         print("no such layer folder: " + ", ".join(missing))
         return 1

@@ -7,8 +7,9 @@ script run with and without --trace gives the same standard output, exit status 
 
 Usage: trace_test.py TALVERO REPOSITORY
 
-Against a Windows build (TALVERO_TEST_SYSTEM=windows) the scripts whose case cannot run there
-are left out, as run_script.py skips them.
+Against a Windows build (TALVERO_TEST_SYSTEM=windows) or the WebAssembly build
+(TALVERO_TEST_SYSTEM=wasm) the scripts whose case cannot run there are left out, as
+run_script.py skips them, and so are the scripts a POSIX shell program changes.
 """
 import glob
 import os
@@ -23,7 +24,7 @@ if os.name == "posix":
     import pty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from case_model import FOLDER_PREFIX, ON_WINDOWS, left_in, load  # noqa: E402
+from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, left_in, load  # noqa: E402
 
 # (name, script, expected standard error, status)
 CASES = [
@@ -234,8 +235,9 @@ def main():
         if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
-    if ON_WINDOWS:
-        print("SKIP scripts changed by a program on Windows: the programs are POSIX shell ones")
+    if ON_WINDOWS or ON_WASM:
+        print("SKIP scripts changed by a program on %s: the programs are POSIX shell ones"
+              % ("Windows" if ON_WINDOWS else "WebAssembly"))
     else:
         failures += check_changed_scripts(talvero)
     failures += interleaved(talvero)
@@ -244,6 +246,8 @@ def main():
                                recursive=True))
     if ON_WINDOWS:
         scripts = [path for path in scripts if not load(path).windows_skip_reason()]
+    if ON_WASM:
+        scripts = [path for path in scripts if not load(path).wasm_skip_reason()]
     for path in scripts:
         if not same_without_trace(talvero, path):
             failures += 1

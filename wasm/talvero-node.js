@@ -11,33 +11,30 @@ const path = require('path');
 const Talvero = require('./talvero-api.js');
 
 // The directory's regular files and directories, by their names' bytes.
-function readFolder(folder, dir, prefix, found) {
+function readFolder(folder, dir, prefix) {
   for (const entry of fs.readdirSync(dir, { encoding: 'buffer', withFileTypes: true })) {
     const name = Buffer.concat([prefix, entry.name]);
     const full = Buffer.concat([dir, Buffer.from('/'), entry.name]);
     if (entry.isDirectory()) {
       folder.directory(name);
-      readFolder(folder, full, Buffer.concat([name, Buffer.from('/')]), found);
+      readFolder(folder, full, Buffer.concat([name, Buffer.from('/')]));
     } else if (entry.isFile()) {
       folder.write(name, new Uint8Array(fs.readFileSync(full)));
-      found.push(name.toString('latin1'));
     }
   }
 }
 
-// What the run left in its folder, written back: changed files, and removed ones deleted.
+// What the run changed in its folder, done to the directory: files written anew, files
+// removed deleted. A file the run left as it found it is not touched, so what others wrote
+// to it meanwhile (standard output sent into the directory) stays.
 function writeBack(folder, before) {
   for (const [key, data] of folder.files) {
-    const file = Buffer.from(key, 'latin1');
-    let old = null;
-    try {
-      old = fs.readFileSync(file);
-    } catch (error) {
-      old = null;
+    const old = before.get(key);
+    if (old === undefined || !Buffer.from(old).equals(Buffer.from(data))) {
+      fs.writeFileSync(Buffer.from(key, 'latin1'), data);
     }
-    if (old === null || !old.equals(Buffer.from(data))) fs.writeFileSync(file, data);
   }
-  for (const key of before) {
+  for (const key of before.keys()) {
     if (!folder.files.has(key)) fs.rmSync(Buffer.from(key, 'latin1'), { force: true });
   }
 }
@@ -81,8 +78,8 @@ async function main() {
   const talvero = await Talvero.load();
   registerHelpers(talvero, process.env.TALVERO_HELPERS, process.env.TALVERO_HELPER_FILES);
   const folder = talvero.folder();
-  const before = [];
-  readFolder(folder, Buffer.from('.'), Buffer.alloc(0), before);
+  readFolder(folder, Buffer.from('.'), Buffer.alloc(0));
+  const before = new Map(folder.files);
   const env = {};
   if (process.env.TALVERO_CODEPAGE !== undefined) env.TALVERO_CODEPAGE = process.env.TALVERO_CODEPAGE;
   const run = talvero.run(folder, {

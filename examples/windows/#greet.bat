@@ -15,6 +15,6 @@ goto take
 :show
 echo greet received %count% parameter(s):
 for /l %%i in (1,1,%count%) do for /f "tokens=1* delims==" %%v in ('set greet_%%i') do (
-  if "%%v"=="greet_%%i" echo %%w
+  if /i "%%v"=="greet_%%i" echo %%w
 )
 >count.ret echo %count%

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "diag/check_report.h"
+#include "diag/trace.h"
 #include "driver/interpreter.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -121,6 +122,7 @@ struct Harness {
     int saved_out = -1;
     int saved_err = -1;
     Interpreter* interpreter = new Interpreter;  // kept for every run, as the point is
+    Tracer tracer;  // given to the runs that trace, as the command line gives it
 
     Harness() {
         start_symbolizer();
@@ -230,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.trace = (choice & 128) != 0;
     options.turn_limit = turn_bound;
     const bool check = (choice & 64) != 0;
-    const int status = check ? check_script(options) : harness.interpreter->run(options);
+    const int status =
+        check ? check_script(options)
+              : harness.interpreter->run(options, options.trace ? &harness.tracer : nullptr);
     ::dup2(harness.saved_err, 2);
 
     fuzz_check(status == 0 || status == 1 || (check && status == 2),

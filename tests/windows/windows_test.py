@@ -56,6 +56,14 @@ def not_found(label, program, files, err=b""):
             "err": err, "status": 1}
 
 
+def held_case(body, label, left=()):
+    return {"label": label, "script": script(body), "files": {"held.var": b"held\r\n"},
+            "copies": {"#a.exe": "args"}, "hold": "held.var alone",
+            "out": b'ERROR READING VARIABLE FILE "held.var"!\n',
+            "err": b"talvero: cannot read held.var: it is held open by another program\n",
+            "status": 1, "left": ["#a.exe", "T.TVR", "held.var"] + list(left)}
+
+
 CASES = [
     # cmd would run the rest of the line as a command after the '"' that closes the quotes.
     refused_case("a '\"' in a batch parameter", 'x"&echo injected&rem "', b"'\"'"),
@@ -146,6 +154,11 @@ CASES = [
      "files": {"total.var": b"old\r\n"}, "hold": "total.var",
      "out": b"ERROR WRITING VARIABLE FILE \"total.var\"!\n", "status": 1,
      "expect_files": {"total.var": b"old\r\n"}, "left": ["T.TVR", "total.var"]},
+    held_case("viewvariable\nheld\n", "a value held by another program without sharing is "
+              "unreadable, not missing"),
+    held_case("if\nvariable\nheld\nequals\nvalue\nx\nendif\n", "nor does if take it for "
+              "a missing one", ["v0000002.var"]),
+    held_case(system_line("a", "variable", "held"), "nor a system command line"),
     {"label": "a read-only value is not replaced",
      "script": script("variable\ntotal\nnew\nendvariable\n"),
      "files": {"total.var": b"old\r\n"}, "read_only": ["total.var"],
@@ -228,9 +241,9 @@ def wine_of(talvero):
         return f.read().split('exec "')[1].split('"')[0]
 
 
-def hold_command(talvero, name):
-    """hold.exe under the same Wine as talvero.exe."""
-    return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe"), name]
+def hold_command(talvero, hold):
+    """hold.exe under the same Wine as talvero.exe; hold is a name, or a name and "alone"."""
+    return [wine_of(talvero), os.path.join(PROGRAMS, "hold.exe")] + hold.split()
 
 
 # Scripts whose names hold a letter beyond ASCII, typed on the command line: the name typed,
@@ -252,6 +265,49 @@ def run_named(talvero, failures):
                     not lines[2].endswith(b".TVR..."):
                 failures.append("%s: status %d, output %r" % (label, proc.returncode,
                                                               proc.stdout))
+
+
+def exe_of(talvero):
+    """The talvero.exe that the launcher TALVERO runs."""
+    with open(talvero) as f:
+        return f.read().split('exec "')[1].split('" "')[1].split('"')[0]
+
+
+# Paths past MAX_PATH (260 characters), which the manifest's longPathAware lets through: a
+# script named by a long path, and talvero.exe itself in a long folder, finding the documents
+# beside it. (Wine keeps its own limit on a current folder and on the file a process starts
+# from, so the run's folder and the programs it starts stay short here.)
+LONG = "/".join(["f" * 50] * 6)
+
+
+def run_long_paths(talvero, failures):
+    label = "paths over 260 characters"
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+        os.makedirs(os.path.join(work, LONG, "docs"))
+        with open(os.path.join(work, LONG, "L.TVR"), "wb") as f:
+            f.write(script("variable\nv\nlong\nendvariable\nviewvariable\nv\n"))
+        for name in ("README.md", "docs/language.md"):
+            with open(os.path.join(work, LONG, name), "w") as f:
+                f.write("x\n")
+        exe = os.path.join(work, LONG, "talvero.exe")
+        shutil.copyfile(exe_of(talvero), exe)
+        windows = "Z:" + os.path.join(work, LONG).replace("/", "\\")
+        wanted = [
+            ([talvero, LONG + "/L"], 0,
+             HEADER % (LONG + "/L").encode() + b"long\n\n\nDeleting any .VAR/.RET files...\n"),
+            ([talvero, "--check", LONG + "/L"], 0, b"0 errors, 0 warnings\n"),
+            ([wine_of(talvero), exe, "--help"], 0,
+             ("More: the documents beside talvero.exe:\n  %s\\README.md\n  %s\\docs\\language.md\n"
+              % (windows, windows)).encode()),
+        ]
+        if len(windows) + len("\\L.TVR") <= 260:
+            failures.append("%s: the folder %s is not long enough" % (label, windows))
+        for argv, status, tail in wanted:
+            proc = subprocess.run(argv, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=60)
+            if proc.returncode != status or not proc.stdout.endswith(tail) or proc.stderr:
+                failures.append("%s: %s: status %d, output %r, error %r" % (
+                    label, argv[1:], proc.returncode, proc.stdout[-400:], proc.stderr))
 
 
 def console_code_page(talvero):
@@ -276,7 +332,8 @@ def main():
     for case in cases:
         run_case(talvero, case, failures)
     run_named(talvero, failures)
-    total = len(cases) + len(NAMED)
+    run_long_paths(talvero, failures)
+    total = len(cases) + len(NAMED) + 1
     failed = len({f.split(":")[0] for f in failures})
     return report(failures, total - failed, total)
 
