@@ -124,3 +124,40 @@ inline void copy_blocks(char* to, const char* from, size_t size) {
     for (size_t i = 0; i < size; ++i) to[i] = from[i];
 #endif
 }
+
+// The length of the longest prefix of [p, p + size) of bytes below 0x80 (ascii_prefix), or of
+// printable ASCII and tab (printable_prefix): sixteen bytes a step where SSE2 is there.
+inline size_t ascii_prefix(const char* p, size_t size) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int high = _mm_movemask_epi8(here);
+        if (high != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    }
+#endif
+    while (i < size && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+inline bool is_printable_or_tab(char c) { return (c >= 0x20 && c < 0x7f) || c == '\t'; }
+
+inline size_t printable_prefix(const char* p, size_t size) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Signed, a byte from 0x80 up is below 0x20 too.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7f);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i odd = _mm_andnot_si128(
+            _mm_cmpeq_epi8(here, tab),
+            _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, del)));
+        const int mask = _mm_movemask_epi8(odd);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < size && is_printable_or_tab(p[i])) ++i;
+    return i;
+}
