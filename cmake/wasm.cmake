@@ -15,8 +15,10 @@ set(TALVERO_WASM_LINK_OPTIONS
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,ENV
+  --js-library=${CMAKE_CURRENT_SOURCE_DIR}/wasm/library.js
 )
 target_link_options(talvero PRIVATE ${TALVERO_WASM_LINK_OPTIONS})
+set_property(TARGET talvero APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wasm/library.js)
 
 # The JavaScript API, its worker and the Node.js command line beside the module.
 set(TALVERO_WASM_SCRIPTS talvero-api.js talvero-worker.js talvero-node.js)

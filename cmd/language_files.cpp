@@ -89,9 +89,10 @@ std::string vim_syntax() {
         << "\\s*$\"\n\n"
         << "\" Nothing above " << keyword::beginprogram
         << " runs: free text and a #! line. Defined last, so it wins\n"
-           "\" over the matches above on the first line.\n"
-           "syntax region tvrPreamble start=\"\\%^\" end=\"\\c^\\s*"
-        << keyword::beginprogram
+           "\" over the matches above on the first line; not begun on a first line that is "
+        << keyword::beginprogram << " itself.\n"
+        << "syntax region tvrPreamble start=\"\\c\\%^\\(\\s*" << keyword::beginprogram
+        << "\\s*$\\)\\@!\" end=\"\\c^\\s*" << keyword::beginprogram
         << "\\s*$\"me=s-1 contains=tvrShebang\n"
            "syntax match tvrShebang \"\\%^#!.*$\" contained\n\n";
     for (const char* link : {"tvrPreamble Comment", "tvrShebang PreProc", "tvrBegin Statement",

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cmd/entry.h"
+#include "cmd/failure_note.h"
 #include "cmd/options.h"
 #include "diag/check_report.h"
 #include "diag/trace.h"
@@ -53,6 +54,7 @@ static int run_command_line(int argc, char** argv) {
     int status = 0;
     bool variables_deleted = false;
     bool returns_deleted = false;
+    std::string failed_here;
     if (cl.options.check) {
         status = check_script(cl.options);
     } else {
@@ -61,10 +63,14 @@ static int run_command_line(int argc, char** argv) {
         status = interpreter.run(cl.options, cl.options.trace ? &tracer : nullptr);
         variables_deleted = interpreter.deleted_variables();
         returns_deleted = interpreter.deleted_returns();
+        failed_here = failure_note(cl.options, interpreter.failure());
     }
     // After the run, so no screen clear wipes it away.
-    const std::string note = ignored_arguments_note(cl, variables_deleted, returns_deleted);
-    if (!note.empty()) std::fputs(note.c_str(), stderr);
+    // Nothing is written where there is nothing to say: a plain run touches no stdio.
+    for (const std::string& note :
+         {failed_here, ignored_arguments_note(cl, variables_deleted, returns_deleted)}) {
+        if (!note.empty()) std::fputs(note.c_str(), stderr);
+    }
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);

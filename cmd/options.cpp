@@ -12,7 +12,6 @@
 #include "core/version.h"
 #include "diag/finding_codes.h"
 #include "platform/edition.h"
-#include "platform/executable.h"
 #include "platform/files.h"
 
 const char usage_line[] = "usage: talvero [OPTION]... NAME [/keep]\n";
@@ -296,20 +295,6 @@ std::string ignored_arguments_note(const CommandLine& cl, bool variables_deleted
 }
 
 std::string help_text() {
-    const std::string body = help_head + option_lines() + help_tail;
-    const std::string reference = file_beside_executable(TALVERO_DOCDIR_FROM_BINDIR "/language.md");
-    if (!edition_has_manual_page) {
-        // The ZIP's folder: talvero.exe beside README.md, the reference in docs.
-        const std::string readme = file_beside_executable("README.md");
-        if (reference.empty() || readme.empty()) {
-            return body + "More: README.md and docs\\language.md, in the ZIP with talvero.exe.\n";
-        }
-        return body + "More: the documents beside talvero.exe:\n  " + readme + "\n  " + reference +
-               "\n";
-    }
-    if (reference.empty()) {
-        // Not installed: run from the build directory of a source tree.
-        return body + "More: man talvero, and docs/language.md of the sources.\n";
-    }
-    return body + "More: man talvero, and the reference:\n  " + reference + "\n";
+    return help_head + option_lines() + help_tail +
+           edition_help_documents(TALVERO_DOCDIR_FROM_BINDIR);
 }

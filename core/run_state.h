@@ -70,6 +70,8 @@ struct RunState {
     ConditionOutcome last_condition = ConditionOutcome::none;
     // The message of a failed command, set with Next::abort; the driver shows it.
     std::string failure;
+    // A line for standard error that says why, which the driver shows after the message.
+    std::string failure_note;
 
     Next fail(std::string_view message) {
         failure = message;

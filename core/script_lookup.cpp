@@ -12,7 +12,20 @@ static bool ends_in_tvr(const std::string& name) {
 ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
     if (find_script_file(folder, file.shown, file.path)) return file;
-    if (ends_in_tvr(typed) && is_regular_file(folder, typed)) return ScriptFile{typed, typed};
+    if (ends_in_tvr(typed) && find_script_file(folder, typed, file.path) &&
+        is_regular_file(folder, file.path)) {
+        return ScriptFile{typed, file.path};
+    }
     file.path = file.shown;
     return file;
+}
+
+std::vector<std::string> script_names_tried(const Folder& folder, const std::string& typed) {
+    std::vector<std::string> tried{typed + ".TVR"};
+    std::string found;
+    std::string short_name;
+    find_script_file(folder, tried[0], found, &short_name);
+    if (!short_name.empty()) tried.push_back(short_name);
+    if (ends_in_tvr(typed)) tried.push_back(typed);
+    return tried;
 }

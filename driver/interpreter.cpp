@@ -43,7 +43,11 @@ Next Interpreter::start_up() {
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
     if (watcher_ != nullptr) watcher_->opened(out, script, run_.folder.at(file.path));
-    if (script.failed()) return run_.fail(message::file_access);
+    failure_.file = run_.folder.at(file.path);
+    if (script.failed()) {
+        failure_.script_found = false;
+        return run_.fail(message::file_access);
+    }
     std::string_view line;
     do {
         if (!script.next_line(line, run_.cmd_line)) return run_.script_ends(Part::preamble);
@@ -104,6 +108,7 @@ bool Interpreter::turn() {
                                                             : std::string_view());
     }
     if (taken == Taken::missing) {
+        script_ended_ = true;
         next_ = Next::abort;
         return true;
     }
@@ -216,12 +221,25 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
-// The one place a failed run ends: its message on standard output, then to the watcher.
+// The one place a failed run ends: its message on standard output, why on standard error,
+// then to the watcher.
 Next Interpreter::fatal_exit() {
     run_.out->write(run_.failure);
     run_.out->flush();
+    if (!run_.failure_note.empty()) std::fputs(run_.failure_note.c_str(), stderr);
     if (watcher_ != nullptr) watcher_->failed(run_.failure);
+    failure_.failed = true;
+    if (failure_.script_found) failure_.line = failing_line();
     return Next::abort;
+}
+
+// The line of the command the run failed in, worked out once it has (a trace counts as it
+// goes): the line of the last turn's command, the last line when the script ended before a
+// command, line 1 before the first turn, where beginprogram belongs.
+int64_t Interpreter::failing_line() {
+    if (!lines_) lines_ = std::make_unique<RunLines>();
+    if (script_ended_) return lines_->last_line(run_.script);
+    return command_start_ < 0 ? 1 : lines_->line_before(run_.script, command_start_ + 1);
 }
 
 int Interpreter::run(const RunOptions& run_options, RunWatcher* watcher) {
@@ -247,6 +265,9 @@ bool Interpreter::begin(Platform& platform, const RunOptions& run_options, RunWa
     next_ = Next::loop_head;
     end_ = RunEnd::running;
     command_start_ = -1;
+    script_ended_ = false;
+    failure_ = Failure{};
+    run_.failure_note.clear();
     stop_ = RunStop{};
     lines_.reset();
     // Before the screen is cleared: a refused code page leaves the terminal as it was.

@@ -68,6 +68,14 @@ class Interpreter {
     const RunStop& where();
     int finish();
 
+    // How the last run ended with one of the language's messages.
+    struct Failure {
+        bool failed = false;       // it did
+        bool script_found = true;  // false: the script could not be opened
+        std::string file;          // the script's file as opened, in the run's folder
+        int64_t line = 0;          // the line of the command that failed
+    };
+    const Failure& failure() const { return failure_; }
     // Whether the end of the last run deleted any .var file, and any .ret file.
     bool deleted_variables() const { return deleted_variables_; }
     bool deleted_returns() const { return deleted_returns_; }
@@ -88,6 +96,7 @@ class Interpreter {
     Next forget_script_bytes(Next next);
     Next end_of_run();
     Next fatal_exit();
+    int64_t failing_line();
     bool within_turn_limit() {
         return run_.options.turn_limit == 0 || turns_taken_++ < run_.options.turn_limit;
     }
@@ -104,6 +113,8 @@ class Interpreter {
     std::unique_ptr<RunLines> lines_;  // made at the first where()
     RunStop stop_;
     int64_t turns_taken_ = 0;
+    bool script_ended_ = false;  // the last turn found no command line: the script had ended
+    Failure failure_;
     bool deleted_variables_ = false;
     bool deleted_returns_ = false;
 };

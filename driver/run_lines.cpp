@@ -30,6 +30,11 @@ int64_t RunLines::next_command(const ScriptReader& script, int64_t pos) {
     }
 }
 
+int64_t RunLines::last_line(const ScriptReader& script) {
+    follow(script);
+    return lines_.last_line();
+}
+
 int64_t RunLines::line_before(const ScriptReader& script, int64_t pos) {
     if (pos <= 0) return 1;
     follow(script);

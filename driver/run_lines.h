@@ -17,6 +17,8 @@ class RunLines {
     int64_t next_command(const ScriptReader& script, int64_t pos);
     // The line that the byte before pos is on (the line a read that stopped at pos read).
     int64_t line_before(const ScriptReader& script, int64_t pos);
+    // The line of the script's last character; 1 for an empty script.
+    int64_t last_line(const ScriptReader& script);
     // Forgets the script: the next question reads the run's bytes afresh.
     void forget() { known_ = false; }
 

@@ -54,11 +54,15 @@ bool find_case_path(const Folder& folder, const std::string& path, std::string& 
     }
 }
 
-bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
+bool find_script_file(const Folder& folder, const std::string& typed, std::string& found,
+                      std::string* short_name) {
+    if (short_name != nullptr) short_name->clear();
     if (find_case_variant(folder, typed, found)) return true;
     std::string dir, base;
     split_path(typed, dir, base);
     size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot <= 8) return false;
-    return name_scan(folder, dir, base.substr(0, 8) + base.substr(dot), found, nullptr);
+    const std::string short_base = base.substr(0, 8) + base.substr(dot);
+    if (short_name != nullptr) *short_name = dir + short_base;
+    return name_scan(folder, dir, short_base, found, nullptr);
 }

@@ -350,7 +350,9 @@ size_t character_count(const std::string& text) {
 
 }  // namespace
 
-bool find_script_file(const Folder& folder, const std::string& typed, std::string& found) {
+bool find_script_file(const Folder& folder, const std::string& typed, std::string& found,
+                      std::string* short_name) {
+    if (short_name != nullptr) short_name->clear();
     if (find_case_variant(folder, typed, found)) return true;
     const size_t slash = typed.find_last_of("/\\");
     const size_t start = slash == std::string::npos ? 0 : slash + 1;
@@ -358,8 +360,9 @@ bool find_script_file(const Folder& folder, const std::string& typed, std::strin
     if (dot == std::string::npos || dot < start) return false;
     const std::string stem = typed.substr(start, dot - start);
     if (character_count(stem) <= 8) return false;
-    return find_case_variant(
-        folder, typed.substr(0, start) + first_characters(stem, 8) + typed.substr(dot), found);
+    const std::string short_path = typed.substr(0, start) + first_characters(stem, 8) + typed.substr(dot);
+    if (short_name != nullptr) *short_name = short_path;
+    return find_case_variant(folder, short_path, found);
 }
 
 bool is_regular_file(const Folder& folder, const std::string& path) {

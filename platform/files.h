@@ -129,8 +129,10 @@ bool find_case_path(const Folder& folder, const std::string& path, std::string& 
                     bool* unknown = nullptr);
 
 // The script file for a typed name that already carries its extension: the DOS rules, and
-// for a base name longer than 8 characters also its first 8 characters.
-bool find_script_file(const Folder& folder, const std::string& typed, std::string& found);
+// for a base name longer than 8 characters also its first 8 characters. With short_name
+// given, it is set to that name of 8 characters when one was looked for, else emptied.
+bool find_script_file(const Folder& folder, const std::string& typed, std::string& found,
+                      std::string* short_name = nullptr);
 
 // True when path names a regular file (symbolic links followed).
 bool is_regular_file(const Folder& folder, const std::string& path);

@@ -129,10 +129,13 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
                    exec_error);
     }
     starting_program = 0;
-    if (pid < 0) return end;
+    if (pid < 0) {
+        end.error = EAGAIN;
+        return end;
+    }
     wait_for(pid, end);
     // A program that could not be executed was not started; its child is reaped above.
-    if (exec_error != 0) return ProcessEnd{};
+    if (exec_error != 0) return ProcessEnd{.error = exec_error};
     end.started = true;
     return end;
 }

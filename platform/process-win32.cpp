@@ -150,10 +150,27 @@ std::wstring system_cmd() {
     return std::wstring(folder, n) + L"\\cmd.exe";
 }
 
+// The path cmd is given for a batch file: below the run's folder where the file lies in it
+// (".\\tools\\x.bat", cmd's own working directory), so the folder's own path, which may hold
+// a '%', is no part of what cmd reads; else the whole path.
+std::wstring path_for_cmd(const Folder& folder, const std::wstring& program) {
+    HANDLE here = CreateFileW(wide_path(folder, ".").c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (here == INVALID_HANDLE_VALUE) return program;
+    std::wstring base = final_path(here);
+    CloseHandle(here);
+    if (base.empty()) return program;
+    if (base.back() != L'\\') base += L'\\';
+    if (program.size() <= base.size() || !program.starts_with(base)) return program;
+    return L".\\" + program.substr(base.size());
+}
+
 // cmd /s takes the text between the first and the last '"' as it is; /d skips AutoRun
 // commands; /v:off keeps "!" inert.
-bool batch_command_line(const Folder& folder, const char* shown, const std::wstring& batch,
+bool batch_command_line(const Folder& folder, const char* shown, const std::wstring& program,
                         const char* const* argv, std::wstring& application, std::wstring& line) {
+    const std::wstring batch = path_for_cmd(folder, program);
     if (batch.find(L'%') != std::wstring::npos) {
         std::fprintf(stderr,
                      "talvero: %s: the path of the batch file holds '%%', which cmd would "

@@ -23,6 +23,7 @@ struct ProcessEnd {
     int status = 0;         // its exit status; after an abnormal end, the shell's value for it
     bool abnormal = false;  // ended by a signal or an exception instead of exiting
     unsigned cause = 0;     // that signal's number or that exception's code
+    int error = 0;          // not started: the system's reason (errno on POSIX), 0 when none
 };
 
 // The program file that process_run would start for path; false when there is none. With
@@ -49,6 +50,13 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
 // process becomes that program; on Windows that program is started and waited for, and its
 // exit status returned. -1 when it could not be started.
 int process_hand_over(const char* path, char* const* argv);
+
+// Why the program at path was not started by process_run, for a line on standard error after
+// its name, computed once the start has failed: "not executable (chmod +x '#tool')". Empty
+// when the start has said why already, or the system gives no reason worth a line. not_found
+// is set when no program file is there at all.
+std::string process_start_failure(const Folder& folder, const char* path, const ProcessEnd& end,
+                                  bool& not_found);
 
 // An abnormal end told after the program's name, as the system's shells tell it:
 // "was killed by signal 9 (SIGKILL)", "ended abnormally (0xC0000005)".

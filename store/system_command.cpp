@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/language_rules.h"
 #include "core/text.h"
@@ -63,6 +64,23 @@ void report_abnormal_end(const char* program, const ProcessEnd& end) {
     std::fprintf(stderr, "talvero: %s %s\n", program, process_abnormal_end(end, how));
 }
 
+// Why the program did not start, for standard error beside the language's own message; for a
+// program missing here but beside the script, where it is.
+void note_start_failure(RunState& run, const ProcessEnd& end) {
+    const char* path = run.cmd_line.text;
+    bool not_found = false;
+    std::string reason = process_start_failure(run.folder, path, end, not_found);
+    if (reason.empty()) return;
+    const std::string& script = run.options.script_arg;
+    const size_t slash = script.find_last_of("/\\");
+    std::string beside;
+    if (not_found && slash != std::string::npos &&
+        process_find(run.folder, (script.substr(0, slash + 1) + path).c_str(), beside)) {
+        reason += " (there is " + beside + ", beside the script)";
+    }
+    run.failure_note = "talvero: " + std::string(path) + ": " + reason + "\n";
+}
+
 }  // namespace
 
 Next run_system_command(RunState& run, VariableStore& values) {
@@ -80,7 +98,10 @@ Next run_system_command(RunState& run, VariableStore& values) {
     // What the script showed comes before what the program shows; a failed run starts nothing.
     if (!run.out->flush()) return Next::output_failed;
     ProcessEnd end = process_run(run.folder, run.cmd_line.text, argv);
-    if (!end.started) return run.fail(message::no_program, run.cmd_line.view());
+    if (!end.started) {
+        note_start_failure(run, end);
+        return run.fail(message::no_program, run.cmd_line.view());
+    }
     if (end.abnormal) report_abnormal_end(run.cmd_line.text, end);
     return Next::loop_head;
 }

@@ -40,6 +40,8 @@ SCRIPT_TEXT_KEYS. Values marked (esc) take Python escapes such as \\n, \\r, \\t,
   windows-copy: NAME = PROGRAM   on Windows, a test program of TALVERO_TEST_PROGRAMS copied in
                           as NAME, also in place of every "program:" file
   windows-skip: REASON    on Windows the case is skipped (status 77) for this reason
+  windows-expect-stderr: TEXT   (esc) on Windows, standard error in place of expect-stderr
+  wasm-expect-stderr: TEXT   (esc) on the WebAssembly build, the same
   wasm-helper: NAME = HELPER   on the WebAssembly build, the JavaScript helper
                           tests/wasm/helpers/HELPER.js registered as the program NAME
 
@@ -136,6 +138,7 @@ class Case:
         self.fsize = self.stack = None
         self.stdout_to = self.stdout_kind = None
         self.stderr = b""
+        self.own_stderr = False  # this system's expect-stderr line was given
         self.expect_files, self.expect_no_files, self.expect_modes = [], [], []
         self.expect_dir = None
         self.header = True
@@ -196,7 +199,12 @@ class Case:
         elif key == "link":
             self.links.append(name_and_text(value))
         elif key == "expect-stderr":
-            self.stderr = unescape(value)
+            if not self.own_stderr:
+                self.stderr = unescape(value)
+        elif key in ("windows-expect-stderr", "wasm-expect-stderr"):
+            if (ON_WINDOWS, ON_WASM) == (key.startswith("windows"), key.startswith("wasm")):
+                self.stderr = unescape(value)
+                self.own_stderr = True
         elif key == "expect-file":
             name, text = name_and_text(value)
             self.expect_files.append((name, unescape(text)))

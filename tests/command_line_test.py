@@ -24,6 +24,10 @@ DELETING = b"\n\nDeleting any .VAR/.RET files...\n"
 MISTYPED = b"beginprogram\nddisplay\nendprogram\n"
 MISTYPED_FINDING = b':2: warning: "ddisplay" does nothing: did you mean display? [TVR207]\n'
 UNENDED = b"beginprogram\ndisplay\nx\n"
+# A script that starts #helper, and what the run shows when it cannot start.
+CALLS = b"beginprogram\n#helper\n0\nendprogram\n"
+HELPER = b"#!/bin/sh\necho helped\n"
+NO_HELPER = b'****ERROR ACCESSING SYSTEM COMMAND "#helper"****\n'
 # A program that hands back r.ret; a script that runs it, and one that also keeps a variable.
 RET_PROGRAM = b"#!/bin/sh\necho done > r.ret\n"
 RETURNER = b"beginprogram\n#ret\n0\nendprogram\n"
@@ -81,6 +85,16 @@ def unknown(option, guess=None):
     return said + (b"Did you mean %s?\n" % guess if guess else b"") + MORE
 
 
+def ended(file, line, name):
+    """Where a run that failed says it ended, on standard error."""
+    return b"talvero: %s:%d: the run ended here (talvero --check %s, --trace)\n" % (file, line,
+                                                                                   name)
+
+
+def no_script(name, tried):
+    return b"talvero: no script %s: looked for %s, in any letter case\n" % (name, tried)
+
+
 def needs_check(option):
     return b"talvero: option '%s' needs --check\n" % option + MORE
 
@@ -107,10 +121,18 @@ CASES = [
     ("NAME.TVR by the DOS rules comes first", ["x.TVR"],
      {"x.TVR.TVR": HELLO.replace(b"hello", b"first"), "x.TVR": HELLO}, 0,
      run_of(b"x.TVR.TVR", b"first\n"), b""),
+    ("a name with its extension, letter case ignored", ["Count.tvr"], {"count.TVR": HELLO}, 0,
+     run_of(b"Count.tvr"), b""),
+    ("a long name with its extension: NAME.TVR by its first 8 characters",
+     ["LongScriptName.tvr"], {"LONGSCRI.TVR": HELLO}, 0, run_of(b"LongScriptName.tvr.TVR"), b""),
+    ("--check of a name with its extension names the file found", ["--check", "MIXED.tvr"],
+     {"Mixed.TVR": MISTYPED}, 0, b"Mixed.TVR" + MISTYPED_FINDING + b"0 errors, 1 warning\n",
+     b""),
     ("a directory with the extension is no script", ["dir.TVR"], {"dir.TVR/": None}, 1,
-     run_of(b"dir.TVR.TVR", NOT_FOUND), b""),
+     run_of(b"dir.TVR.TVR", NOT_FOUND), no_script(b"dir.TVR", b"dir.TVR.TVR and dir.TVR")),
     ("a file not ending in .TVR is not taken", ["hello.txt"], {"hello.txt": HELLO}, 1,
-     run_of(b"hello.txt.TVR", NOT_FOUND), b""),
+     run_of(b"hello.txt.TVR", NOT_FOUND),
+     no_script(b"hello.txt", b"hello.txt.TVR and hello.tx.TVR")),
     ("/keep after a name with its extension", ["keeper.TVR", "/keep"],
      {"keeper.TVR": KEEPER}, 0, run_of(b"keeper.TVR", b""), b""),
     ("-x is a script name", ["-x"], {"-x.TVR": HELLO}, 0, run_of(b"-x.TVR"), b""),
@@ -175,7 +197,7 @@ CASES = [
      run_of(b"hello.TVR"), after_name(b"'/keeps' is not /keep")),
     ("/Keep after an error: nothing deleted", ["unended", "/Keep"], {"unended.TVR": UNENDED}, 1,
      run_of(b"unended.TVR", b"x\nENDDISPLAY command not found!\n"),
-     after_name(b"'/Keep' is not /keep")),
+     ended(b"unended.TVR", 2, b"unended") + after_name(b"'/Keep' is not /keep")),
     ("an option and its value after NAME", ["hello", "--codepage", "437"], {"hello.TVR": HELLO},
      0, run_of(b"hello.TVR"), after_name(b"options go before NAME: '--codepage 437' ignored")),
     ("--codepage=850 after NAME", ["hello", "--codepage=850"], {"hello.TVR": HELLO}, 0,
@@ -228,6 +250,40 @@ CASES = [
      b"", needs_check(b"--ignore")),
     ("--strict before --check", ["--strict", "--check", "mixed"], {"Mixed.tvr": MISTYPED}, 1,
      b"Mixed.tvr" + MISTYPED_FINDING + b"0 errors, 1 warning\n", b""),
+
+    # Where a run ended, in the words of the command line; for a script not there, the names
+    # looked for.
+    ("a failed run says where it ended", ["sub/LongScriptName"],
+     {"sub/": None, "sub/LONGSCRI.TVR": UNENDED}, 1,
+     run_of(b"sub/LongScriptName.TVR", b"x\nENDDISPLAY command not found!\n"),
+     ended(b"sub/LONGSCRI.TVR", 2, b"sub/LongScriptName")),
+    ("a name a shell must quote is quoted", ["it's here"], {"it's here.TVR": UNENDED}, 1,
+     run_of(b"it's here.TVR", b"x\nENDDISPLAY command not found!\n"),
+     ended(b"it's here.TVR", 2, b"'it'\\''s here'")),
+    ("a name that reads as an option comes after --", ["--", "-u"], {"-u.TVR": UNENDED}, 1,
+     run_of(b"-u.TVR", b"x\nENDDISPLAY command not found!\n"), ended(b"-u.TVR", 2, b"-- -u")),
+    ("no script: the names looked for", ["nosuch"], {}, 1, run_of(b"nosuch.TVR", NOT_FOUND),
+     no_script(b"nosuch", b"nosuch.TVR")),
+    ("no script of a long name: its 8 characters too", ["sub/LongScriptName"], {"sub/": None},
+     1, run_of(b"sub/LongScriptName.TVR", NOT_FOUND),
+     no_script(b"sub/LongScriptName", b"sub/LongScriptName.TVR and sub/LongScri.TVR")),
+    ("no script given with its extension", ["gone.tvr"], {}, 1, run_of(b"gone.tvr.TVR", NOT_FOUND),
+     no_script(b"gone.tvr", b"gone.tvr.TVR and gone.tvr")),
+
+    # A program that cannot start: why, after the language's message, then where the run ended.
+    ("a program beside the script, run from another folder", ["sub/calls"],
+     {"sub/": None, "sub/calls.TVR": CALLS, "sub/#helper": HELPER}, 1,
+     run_of(b"sub/calls.TVR", NO_HELPER),
+     b"talvero: #helper: not found in the current directory (there is sub/#helper, beside the "
+     b"script)\n" + ended(b"sub/calls.TVR", 2, b"sub/calls")),
+    ("a program for Windows only", ["calls"], {"calls.TVR": CALLS, "#Helper.BAT": b"@echo x\r\n"},
+     1, run_of(b"calls.TVR", NO_HELPER),
+     b"talvero: #helper: not found in the current directory (there is #Helper.BAT, which is for "
+     b"Windows)\n" + ended(b"calls.TVR", 2, b"calls")),
+    ("a program whose #! line names what is not there", ["calls"],
+     {"calls.TVR": CALLS, "#helper": b"#!/no/such/sh\necho x\n"}, 1, run_of(b"calls.TVR", NO_HELPER),
+     b"talvero: #helper: its '#!' line names /no/such/sh, which is not there\n" +
+     ended(b"calls.TVR", 2, b"calls")),
 
     # Findings and traces name the file opened, so an editor's jump to FILE:LINE lands.
     ("--check names the file as on disk", ["--check", "mixed"], {"Mixed.tvr": MISTYPED}, 0,

@@ -40,6 +40,11 @@ CASES = [
     ("report", "talvero", b"", "report.out"),
     ("hello", "directly", b"", "hello.out"),
     ("dosmenu", "codepage 437", "1\n\né\n\nq\n".encode("utf-8"), "dosmenu.out"),
+    # Every example ends on an empty answer and at the end of its input.
+    ("tour", "talvero", b"", "tour_no_input.out"),
+    ("choose", "talvero", b"", "choose_no_input.out"),
+    ("dosmenu", "codepage 437", b"", "dosmenu_no_input.out"),
+    ("dosmenu", "codepage 437", b"\n", "dosmenu_no_input.out"),
 ]
 
 
@@ -99,8 +104,9 @@ def run(talvero, examples, case):
             env["LC_ALL"] = "C.UTF-8"
         else:
             command = [talvero, name]
+        # An example that loops once its input ends writes without end: bounded here.
         proc = subprocess.run(command, cwd=work, input=stdin, capture_output=True, env=env,
-                              timeout=60, start_new_session=True)
+                              timeout=20, start_new_session=True)
         return proc, sorted(os.listdir(work))
 
 
@@ -133,6 +139,9 @@ def main():
     untested = sorted(set(shipped) - {case[0] for case in CASES})
     if untested:
         failures.append("examples without a case: %s" % untested)
+    unended = sorted(set(shipped) - {case[0] for case in CASES if case[2] == b""})
+    if unended:
+        failures.append("examples without a case of empty input: %s" % unended)
     fresh = shipped_files(examples)
     cases = CASES
     if ON_WINDOWS:
@@ -170,7 +179,8 @@ def main():
     before = len(failures)
     run_hostile(talvero, examples, failures)
     passed += 1 if len(failures) == before else 0
-    return report(failures, passed, len(cases) + 1 + (1 if untested else 0))
+    return report(failures, passed,
+                  len(cases) + 1 + (1 if untested else 0) + (1 if unended else 0))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ run from a copy), the manual page
 (gzipped, naming the installed documents), the documentation with the licence, the bash
 completion (loaded into bash and asked for names, and for every option of --help), the Vim
 files, and, where cpack and dpkg-deb are present, the Debian package the build folder makes,
-with lintian where it is installed.
+with lintian where it is installed; then a stripped install over folders of the user's, undone
+by the README's uninstall commands.
 """
 import gzip
 import os
@@ -118,6 +119,56 @@ def check_vim(vimfiles, work, failures):
         failures.append("vim: lacks %s in %s" % (lacking, lines))
         return 0, 1
     return 1, 1
+
+
+def readme_uninstall(build):
+    """The README's uninstall commands, for the build directory build."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as f:
+        readme = f.read()
+    block = re.search(r"^To uninstall.*?^```sh\n(.*?)^```", readme, re.M | re.S)
+    return block.group(1).replace("build/", build + "/") if block else None
+
+
+def tree(root):
+    """Every folder and file under root, relative, with root as "."."""
+    found = ["."]
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.append(os.path.relpath(os.path.join(folder, name), root))
+    return sorted(found)
+
+
+def check_uninstall(cmake, build, failures):
+    """A stripped install, installed twice over, then the README's uninstall: what the user
+    had there before stays, folders included, and nothing else."""
+    commands = readme_uninstall(build)
+    if commands is None:
+        failures.append("the README has no uninstall commands")
+        return 0, 1
+    passed = 0
+    with tempfile.TemporaryDirectory(prefix="talvero-uninstall-") as prefix:
+        os.makedirs(os.path.join(prefix, "share", "man"))
+        os.makedirs(os.path.join(prefix, "bin"))
+        with open(os.path.join(prefix, "share", "man", "mine"), "w") as f:
+            f.write("a file of the user's\n")
+        before = tree(prefix)
+        for _ in range(2):
+            proc = run([cmake, "--install", build, "--prefix", prefix, "--strip"])
+        with open(os.path.join(prefix, "bin", "talvero"), "rb") as f:
+            binary = f.read()
+        if proc.returncode != 0 or b".symtab\0" in binary or b".debug_info\0" in binary:
+            failures.append("cmake --install --strip: status %d, symbols left: %s" % (
+                proc.returncode, b".symtab\0" in binary))
+        else:
+            passed += 1
+        proc = run(["sh", "-e", "-c", commands])
+        left = tree(prefix)
+        if proc.returncode != 0 or left != before:
+            failures.append("the README's uninstall: status %d, %r; left %s, wanted %s" % (
+                proc.returncode, proc.stderr, left, before))
+        else:
+            passed += 1
+    return passed, 2
 
 
 def check_package(cmake, build, failures):
@@ -268,6 +319,8 @@ def main():
         for _, total in (check_vim(os.path.join(prefix, "share/vim/vimfiles"), work,
                                         failures), check_package(cmake, build, failures)):
             checks += total
+    _, total = check_uninstall(cmake, build, failures)
+    checks += total
     return report(failures, checks - len(failures), checks)
 
 

@@ -84,7 +84,8 @@ def run_cases(talvero):
     for what, before, status, after in CASES:
         proc, got, left = run_case(talvero, nobody, before)
         out = HEADER + (REFUSED if status else b"")
-        wanted = (status, out, b"", after, ["T.TVR", "total.var"])
+        ended = b"talvero: T.TVR:2: the run ended here (talvero --check T, --trace)\n"
+        wanted = (status, out, ended if status else b"", after, ["T.TVR", "total.var"])
         if (proc.returncode, proc.stdout, proc.stderr, got, left) != wanted:
             failures.append("%s: got %r, wanted %r" % (
                 what, (proc.returncode, proc.stdout, proc.stderr, got, left), wanted))

@@ -56,7 +56,11 @@ def main():
             total += 1
             proc = run(talvero, work, script)
             status = 0 if script.endswith(b"endprogram\n") else 1
-            if (proc.returncode, proc.stderr) != (status, b"") or proc.stdout != output:
+            # A run ended by the failing if tells on standard error where it ended.
+            ended = b"" if status == 0 else (
+                b"talvero: T.TVR:%d: the run ended here (talvero --check T, --trace)\n" %
+                (script[:script.rfind(FAILING_IF)].count(b"\n") + 1))
+            if (proc.returncode, proc.stderr) != (status, ended) or proc.stdout != output:
                 at = next((i for i, (a, b) in enumerate(zip(proc.stdout, output)) if a != b),
                           min(len(proc.stdout), len(output)))
                 failures.append("%s: status %d, stderr %r, %d bytes of %d, first difference "

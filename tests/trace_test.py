@@ -2,8 +2,8 @@
 """Tests of talvero --trace: exact traces through loops, gotos, long lines, failures and scripts
 that a program rewrites or extends, the trace held back until an interrupting signal where it
 goes to a file and line by line on a terminal, and the proof that a trace changes nothing
-else: every test
-script run with and without --trace gives the same standard output, exit status and files.
+else: every test script run with and without --trace gives the same standard output, exit
+status and files, and ends where the trace says.
 
 Usage: trace_test.py TALVERO REPOSITORY
 
@@ -13,6 +13,7 @@ run_script.py skips them, and so are the scripts a POSIX shell program changes.
 """
 import glob
 import os
+import re
 import select
 import signal
 import subprocess
@@ -92,17 +93,26 @@ def run(talvero, work, argv, trace=False):
                           start_new_session=True, timeout=60)
 
 
+# Where a run without --trace says it ended, and where the trace's error line stands.
+ENDED = re.compile(rb"^talvero: (.*):(\d+): the run ended here \(talvero --check .*, --trace\)$",
+                   re.M)
+TRACED_ERROR = re.compile(rb"^(.*):(\d+): error: ", re.M)
+
+
 def same_without_trace(talvero, path):
     """stdout, status and what is left in the folder of a run with --trace against the same
-    run without it, each in the case's own folder, options, input and environment."""
+    run without it, each in the case's own folder, options, input and environment; and the
+    place the run without it says it ended is the line of the trace's error."""
     case = load(path)
     results = []
-    for extra in ((), ("--trace",)):
+    places = []
+    for extra, where in (((), ENDED), (("--trace",), TRACED_ERROR)):
         with tempfile.TemporaryDirectory(prefix=FOLDER_PREFIX) as work:
             case.lay_out(work)
             result = case.run(talvero, work, extra)
             results.append((result.stdout, result.status, result.timed_out, left_in(work)))
-    return results[0] == results[1]
+            places.append(where.findall(result.stderr))
+    return results[0] == results[1] and places[0] == places[1]
 
 
 # Standard output and the trace into one file ("> log 2>&1"), each line in its place: (script,
@@ -232,7 +242,8 @@ def main():
                 name, traced.returncode, want, got))
     with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
         proc = run(talvero, work, ["missing"], trace=True)
-        if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n":
+        if proc.stderr != b"missing.TVR: error: File access error.  Check spelling.\n" \
+                b"talvero: no script missing: looked for missing.TVR, in any letter case\n":
             failures += 1
             print("FAIL missing script: %r" % proc.stderr)
     if ON_WINDOWS or ON_WASM:
@@ -251,7 +262,7 @@ def main():
     for path in scripts:
         if not same_without_trace(talvero, path):
             failures += 1
-            print("FAIL %s: the run differs with --trace" % path)
+            print("FAIL %s: the run differs with --trace, or ends elsewhere" % path)
     print("%d traces, %d scripts compared, %d failed" % (len(CASES) + len(CHANGED) + len(INTERLEAVED),
                                                          len(scripts), failures))
     return 1 if failures else 0

@@ -15,6 +15,7 @@ the same bytes and modes.
 """
 import os
 import random
+import re
 import stat
 import subprocess
 import sys
@@ -287,7 +288,11 @@ def run_case(talvero, rng, number):
         shown = b"\n".join(proc.stdout.split(b"\n")[BANNER_LINES:]).decode("latin-1")
         expected = "".join(model.out)
         failures = []
-        if proc.returncode != status or shown != expected or proc.stderr:
+        # A failed run tells where it ended (the line is held to the trace's elsewhere).
+        ended = re.fullmatch(rb"talvero: case\.TVR:\d+: the run ended here "
+                             rb"\(talvero --check case, --trace\)\n", proc.stderr)
+        if proc.returncode != status or shown != expected or \
+                (proc.stderr if status == 0 else not ended):
             failures.append("case %d: status %d, output %r, errors %r; the model: status %d, "
                             "output %r" % (number, proc.returncode, shown, proc.stderr, status,
                                            expected))

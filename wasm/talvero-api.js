@@ -238,7 +238,9 @@
         status = await helper(io.args, io);
         status = Number.isInteger(status) && status >= 0 ? status : 0;
       } catch (error) {
-        if (options.error) options.error(encoder.encode(name + ': ' + String(error) + '\n'));
+        if (options.error) {
+          options.error(concat([stringBytes(name), encoder.encode(': ' + String(error) + '\n')]));
+        }
         status = -2;
       }
       return { status, changes: Array.from(changes) };

@@ -94,6 +94,11 @@ const host = {
   output(pointer, size) {
     port.post({ type: 'output', bytes: wasm.HEAPU8.slice(pointer, pointer + size) });
   },
+  // What the C library writes to standard output or error (wasm/library.js).
+  stream(fd, pointer, size) {
+    const bytes = wasm.HEAPU8.slice(pointer, pointer + size);
+    port.post({ type: fd === 2 ? 'error' : 'output', bytes });
+  },
   clear() {
     port.post({ type: 'clear' });
   },
@@ -140,7 +145,7 @@ async function start(job) {
       return {};
     },
     preRun: [(m) => Object.assign(m.ENV, job.env || {})],
-    print: (text) => port.post({ type: 'output', bytes: encoder.encode(text + '\n') }),
+    // emscripten's own messages (an abort).
     printErr: (text) => port.post({ type: 'error', bytes: encoder.encode(text + '\n') }),
   });
   for (const [name, data] of job.files) put(name, data);

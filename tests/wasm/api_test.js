@@ -134,6 +134,28 @@ test('a helper that throws ends abnormally and the run goes on', async () => {
                          ['error: #broken: Error: no luck\n', 'error: talvero: #broken ended by an error\n']);
 });
 
+test('standard error gets the bytes written, in the code page of the name', async () => {
+  const name = Buffer.from('#caf\x82', 'latin1');
+  talvero.register(new Uint8Array(name), () => { throw new Error('no luck'); });
+  const folder = talvero.folder({
+    'B.TVR': new Uint8Array(Buffer.concat([Buffer.from('beginprogram\n'), name,
+                                          Buffer.from('\n0\nendprogram\n')])),
+  });
+  const errors = [];
+  const run = talvero.run(folder, { args: ['b', 'more'], error: (bytes) => errors.push(bytes) });
+  assert.strictEqual((await run.done).status, 0);
+  assert.deepStrictEqual(Buffer.from(Talvero.concat(errors)),
+                         Buffer.concat([name, Buffer.from(': Error: no luck\ntalvero: '), name,
+                                        Buffer.from(' ended by an error\n'),
+                                        Buffer.from("talvero: argument 'more' ignored\n")]));
+});
+
+test('the language server is no run of the page, and ends without a crash', async () => {
+  const { result } = await runToEnd(talvero.folder(), { args: ['--lsp'] });
+  assert.strictEqual(result.crash, undefined);
+  assert.ok(Number.isInteger(result.status));
+});
+
 test('a # line with no helper is a program that cannot be started', async () => {
   const folder = talvero.folder({ 'N.TVR': 'beginprogram\n#nothing\n0\nendprogram\n' });
   const { result, out } = await runToEnd(folder, { args: ['n'] });

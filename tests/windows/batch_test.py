@@ -197,7 +197,8 @@ def refused_run(talvero, value, failures):
     octet = refused_octet(value)
     what = ("control character 0x%02X" % ord(octet) if ord(octet) < 0x20 or ord(octet) == 0x7F
             else "'%s'" % octet)
-    err = b"talvero: #h: a batch file takes no parameter holding %s\n" % what.encode()
+    err = b"talvero: #h: a batch file takes no parameter holding %s\n" % what.encode() + \
+        b"talvero: T.TVR:2: the run ended here (talvero --check T, --trace)\n"
     with tempfile.TemporaryDirectory(prefix="talvero-batch-") as work:
         lay_out(work, files, {})
         proc = run(talvero, work)

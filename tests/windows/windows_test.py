@@ -50,7 +50,11 @@ def refused_case(label, param, char_line):
             "left": ["#p.bat", "T.TVR"]}
 
 
-def not_found(label, program, files, err=b""):
+REFUSED_NAME = b"refused: Windows would take that name for another file"
+
+
+def not_found(label, program, files, err=None):
+    err = b"talvero: #%s: %s\n" % (program.encode(), err or b"not found in the current directory")
     return {"label": label, "script": script(system_line(program, "x")), "files": files,
             "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#" + program.encode() + b"\"****\n",
             "err": err, "status": 1}
@@ -85,6 +89,10 @@ CASES = [
      "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#50%\"****\n",
      "err": b"talvero: #50%: the path of the batch file holds '%', which cmd would expand\n",
      "status": 1, "left": ["#50%.bat", "T.TVR"]},
+    {"label": "a batch file in a folder whose path holds '%' is started by its name there",
+     "script": script(system_line("p", "yes")), "folder": "100%",
+     "files": {"#p.bat": ARGS_BAT}, "keep": True,
+     "expect_files": {"args.ret": b"bat yes \r\n"}},
     {"label": "the name unchanged only with a program extension, then .COM, .EXE, .BAT, .CMD",
      "script": script(system_line("a", "one") + system_line("b", "two") +
                       system_line("c", "three") + system_line("d.bat", "four")),
@@ -96,12 +104,16 @@ CASES = [
     not_found("a file without a program extension is no program", "x", {"#x": ARGS_BAT}),
     # Windows would drop the trailing dot or blank, or read the '.' as the folder itself, and
     # reach #x.bat: the name is refused as a value name is.
-    not_found("a program name ending in a dot", "x.bat.", {"#x.bat": ARGS_BAT}),
+    not_found("a program name ending in a dot", "x.bat.", {"#x.bat": ARGS_BAT},
+              REFUSED_NAME),
     not_found("a program name ending in '\\.'", "x.bat\\.", {"#x.bat": ARGS_BAT}),
     not_found("a program name ending in '\\..'", "x.bat\\..", {"#x.bat": ARGS_BAT}),
-    not_found("a folder of the path ending in a dot", "d.\\x", {"#d/x.bat": ARGS_BAT}),
-    not_found("a folder of the path ending in a blank", "d \\x", {"#d/x.bat": ARGS_BAT}),
-    not_found("a program name holding ':'", "x.bat:s", {"#x.bat": ARGS_BAT}),
+    not_found("a folder of the path ending in a dot", "d.\\x", {"#d/x.bat": ARGS_BAT},
+              REFUSED_NAME),
+    not_found("a folder of the path ending in a blank", "d \\x", {"#d/x.bat": ARGS_BAT},
+              REFUSED_NAME),
+    not_found("a program name holding ':'", "x.bat:s", {"#x.bat": ARGS_BAT},
+              REFUSED_NAME),
     {"label": "what starts is the file looked up: a .exe link to a batch file runs as one",
      "script": script(system_line("s", "a&b")),
      "files": {"x.bat": ARGS_BAT}, "links": {"#s.exe": "x.bat"}, "keep": True,
@@ -121,7 +133,8 @@ CASES = [
      "out": b"after\n\n\nDeleting any .VAR/.RET files...\n"},
     {"label": "a program that is not there",
      "script": script(system_line("none")),
-     "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#none\"****\n", "status": 1},
+     "out": b"****ERROR ACCESSING SYSTEM COMMAND \"#none\"****\n",
+     "err": b"talvero: #none: not found in the current directory\n", "status": 1},
     {"label": "a variable named like a device cannot be written",
      "script": script("variable\ncon\nx\nendvariable\n"),
      "out": b"ERROR WRITING VARIABLE FILE \"con.var\"!\n", "status": 1},
@@ -167,6 +180,7 @@ CASES = [
     {"label": "standard output into a pipe nobody reads fails the run, which deletes nothing",
      "script": script("variable\ntotal\n1\nendvariable\n"), "closed_stdout": True,
      "err": b"talvero: error writing standard output: Broken pipe\n", "status": 1,
+     "ended": False,
      "expect_files": {"total.var": b"1\r\n"}},
     {"label": "a value name in the script's code page is a file name of its characters",
      "script": script("variable\ncaf\x82\nx\nendvariable\n"), "options": ["--codepage", "437"],
@@ -176,7 +190,9 @@ CASES = [
 
 def run_case(talvero, case, failures):
     label = case["label"]
-    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as work:
+    with tempfile.TemporaryDirectory(prefix="talvero-windows-") as top:
+        work = os.path.join(top, case.get("folder", ""))
+        os.makedirs(work, exist_ok=True)
         with open(os.path.join(work, "T.TVR"), "wb") as f:
             f.write(case["script"])
         for name, text in case.get("files", {}).items():
@@ -204,7 +220,13 @@ def run_case(talvero, case, failures):
         expected = HEADER % b"T" + case.get("out", b"")
         if not case.get("closed_stdout") and proc.stdout != expected:
             failures.append("%s: output %r, expected %r" % (label, proc.stdout, expected))
-        if own_lines(proc.stderr) != case.get("err", b""):
+        # A run ended by one of the language's messages tells where, at the line of its failing
+        # command (2 unless said).
+        err = case.get("err", b"")
+        if case.get("status", 0) == 1 and case.get("ended", True):
+            err += b"talvero: T.TVR:%d: the run ended here (talvero --check T, --trace)\n" % \
+                case.get("line", 2)
+        if own_lines(proc.stderr) != err:
             failures.append("%s: standard error %r" % (label, proc.stderr))
         if proc.returncode != case.get("status", 0):
             failures.append("%s: status %d" % (label, proc.returncode))

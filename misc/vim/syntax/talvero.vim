@@ -25,8 +25,8 @@ syntax region tvrComment matchgroup=tvrCommentEdge start="^\s*commentary\s*$"
       \ end="^\s*endcommentary\s*$"
 
 " Nothing above beginprogram runs: free text and a #! line. Defined last, so it wins
-" over the matches above on the first line.
-syntax region tvrPreamble start="\%^" end="\c^\s*beginprogram\s*$"me=s-1 contains=tvrShebang
+" over the matches above on the first line; not begun on a first line that is beginprogram itself.
+syntax region tvrPreamble start="\c\%^\(\s*beginprogram\s*$\)\@!" end="\c^\s*beginprogram\s*$"me=s-1 contains=tvrShebang
 syntax match tvrShebang "\%^#!.*$" contained
 
 highlight default link tvrPreamble Comment
