@@ -9,12 +9,13 @@
 
 // Process-wide: a handler of an interrupting signal writes it out before the process ends.
 // Filled through the calls below, inline for the trace's every line.
+// No initializers: the one object is zero as the program starts, with no constructor to run.
 struct TraceBuffer {
-    size_t used = 0;
-    bool terminal = false;  // every line is sent at once
-    bool apart = false;     // reaches another file than standard output: no order to keep
-    Output* output = nullptr;  // the run's output, whose text keeps its place when not apart
-    char buffer[1 << 16];      // last: a run that traces nothing touches only its first page
+    size_t used;
+    bool terminal;   // every line is sent at once
+    bool apart;      // reaches another file than standard output: no order to keep
+    Output* output;  // the run's output, whose text keeps its place when not apart
+    char buffer[1 << 16];  // last: a run that traces nothing touches only its first page
 };
 extern TraceBuffer trace_buffer;
 

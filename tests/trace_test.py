@@ -165,8 +165,9 @@ def buffering(talvero):
     interrupting signal ends the run, before a program starts and before a keyboard read; on
     a terminal each is sent at once."""
     failures = []
-    if ON_WINDOWS:
-        print("SKIP trace buffering on Windows: it needs POSIX signals and terminals")
+    if ON_WINDOWS or ON_WASM:
+        print("SKIP trace buffering on %s: it needs POSIX signals, terminals and programs"
+              % ("Windows" if ON_WINDOWS else "WebAssembly"))
         return 0
     with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
         with open(os.path.join(work, "err"), "wb") as err:
