@@ -1,5 +1,5 @@
 // The editor files made from the language table: the Vim syntax, the VS Code grammar and
-// language configuration, and the words as JSON for a page's highlighting. Run at build time;
+// language configuration, and the words as JSON for the playground's highlighting. Run at build time;
 // the files it writes under misc/ are committed, and its check mode tells when they are stale.
 #include <cstdio>
 #include <fstream>
@@ -221,6 +221,7 @@ constexpr MadeFile made_files[] = {
     {"misc/vim/syntax/talvero.vim", vim_syntax},
     {"misc/vscode/syntaxes/talvero.tmLanguage.json", textmate_grammar},
     {"misc/vscode/language-configuration.json", language_configuration},
+    {"web/src/words.json", words_json},
 };
 
 std::string read_whole(const std::string& path) {

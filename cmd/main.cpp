@@ -23,16 +23,16 @@ static int show(std::string_view text) {
 
 // The servers live in talvero-server beside this binary, so that a script run maps and
 // relocates none of their code: the process is handed to it with the command line as it is.
-static int hand_to_server(char** argv) {
+static int hand_to_server(char** argv, bool language_server) {
     std::string server = program_beside_executable("talvero-server");
     if (!server.empty()) {
         argv[0] = server.data();
         const int status = process_hand_over(server.c_str(), argv);
         if (status >= 0) return status;
     }
-    std::fputs("talvero: cannot start the language server: talvero-server is not installed "
-               "beside talvero\n",
-               stderr);
+    std::fprintf(stderr,
+                 "talvero: cannot start the %s: talvero-server is not installed beside talvero\n",
+                 language_server ? "language server" : "debug adapter");
     return 1;
 }
 
@@ -50,7 +50,7 @@ static int run_command_line(int argc, char** argv) {
         case Action::run:
             break;
     }
-    if (cl.options.lsp) return hand_to_server(argv);
+    if (cl.options.lsp || cl.options.dap) return hand_to_server(argv, cl.options.lsp);
     int status = 0;
     bool variables_deleted = false;
     bool returns_deleted = false;

@@ -18,8 +18,10 @@ constexpr OptionRule rules[] = {
      "", ""},
     {Option::strict, "--strict", "", "", true,
      "with --check: warnings count as errors for the status", "", ""},
-    {Option::format, "--format", "", "json", true,
-     "with --check: one JSON document instead of lines", "json text", ""},
+    {Option::format, "--format", "", "FORM", true,
+     "with --check: json (one document), gcc (with\n"
+     "columns), sarif (SARIF 2.1.0) or text (the default)",
+     "json text gcc sarif", ""},
     {Option::trace, "--trace", "", "", false,
      "show each command line run, as FILE:LINE: TEXT, on\n"
      "standard error",
@@ -27,6 +29,11 @@ constexpr OptionRule rules[] = {
     {Option::lsp, "--lsp", "", "", false,
      "serve the Language Server Protocol on standard input\n"
      "and output, for an editor; runs nothing",
+     "", ""},
+    {Option::dap, "--dap", "", "", false,
+     "serve the Debug Adapter Protocol on standard input and\n"
+     "output: the script that launch names, run under an\n"
+     "editor's debugger",
      "", ""},
     {Option::codepage, "--codepage", "", "CP", false,
      "the script's text is in DOS code page CP (437, 850,\n"

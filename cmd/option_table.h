@@ -15,6 +15,7 @@ enum class Option {
     format,
     trace,
     lsp,
+    dap,
     codepage,
     end_of_options,
 };

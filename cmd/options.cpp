@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "diag/finding_codes.h"
 #include "platform/edition.h"
+#include "platform/executable.h"
 #include "platform/files.h"
 
 const char usage_line[] = "usage: talvero [OPTION]... NAME [/keep]\n";
@@ -121,16 +122,26 @@ void apply(const OptionRule& rule, const Value& value, CommandLine& cl) {
             options.check_strict = true;
             break;
         case Option::format:
-            if (value.text != "json" && value.text != "text") {
-                refuse(cl, "talvero: option '--format' takes json or text\n");
+            if (value.text == "json") {
+                options.check_format = CheckFormat::json;
+            } else if (value.text == "gcc") {
+                options.check_format = CheckFormat::gcc;
+            } else if (value.text == "sarif") {
+                options.check_format = CheckFormat::sarif;
+            } else if (value.text == "text") {
+                options.check_format = CheckFormat::text;
+            } else {
+                refuse(cl, "talvero: option '--format' takes json, text, gcc or sarif\n");
             }
-            options.check_json = value.text == "json";
             break;
         case Option::trace:
             options.trace = true;
             break;
         case Option::lsp:
             options.lsp = true;
+            break;
+        case Option::dap:
+            options.dap = true;
             break;
         case Option::codepage:
             // An empty next argument is taken as it stands: no code page, whatever
@@ -179,6 +190,7 @@ bool looks_like_keep(std::string_view arg) {
 // shown, but a script of that name still runs, as it always has.
 bool refused_as_option(std::string_view arg, CommandLine& cl) {
     if (arg.empty() || arg[0] != '-') return false;
+    if (arg == "-" && cl.options.check) return false;  // the script on standard input
     if (is_regular_file(Folder{}, locate_script(Folder{}, std::string(arg)).path)) return false;
     std::string_view value;
     if (const OptionRule* rule = option_with_inline_value(arg, value); rule != nullptr) {
@@ -268,6 +280,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* co
         cl.options.script_arg = argv[i];
         take_after_name(argc, argv, i, cl);
     }
+    if (cl.options.check) cl.options.reference = reference_document();
     return cl;
 }
 
@@ -292,6 +305,18 @@ std::string ignored_arguments_note(const CommandLine& cl, bool variables_deleted
         }
     }
     return note;
+}
+
+// The language reference: installed beside the binary, else the source tree's when this is the
+// binary of a build directory.
+std::string reference_document() {
+    std::string installed = file_beside_executable(TALVERO_DOCDIR_FROM_BINDIR "/language.md");
+    if (!installed.empty()) return installed;
+#ifdef TALVERO_SOURCE_REFERENCE
+    std::string sources = file_beside_executable(TALVERO_SOURCE_REFERENCE);
+    if (!sources.empty()) return sources;
+#endif
+    return {};
 }
 
 std::string help_text() {

@@ -44,3 +44,5 @@ extern const char usage_line[];
 extern const char version_text[];
 // The usage text, ending with where the installed reference is.
 std::string help_text();
+// The language reference's path, where there is one to link findings to; empty otherwise.
+std::string reference_document();

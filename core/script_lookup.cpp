@@ -9,6 +9,10 @@ static bool ends_in_tvr(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".tvr") == 0;
 }
 
+std::string shown_name(const std::string& typed) {
+    return ends_in_tvr(typed) ? typed : typed + ".TVR";
+}
+
 ScriptFile locate_script(const Folder& folder, const std::string& typed) {
     ScriptFile file{typed + ".TVR", {}};
     if (find_script_file(folder, file.shown, file.path)) return file;

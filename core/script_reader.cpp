@@ -52,7 +52,7 @@ void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_n
     shown_name_ = shown_name;
     line_start_ = 0;
     empty_buffer(0);
-    moved_ = false;
+    dropped_ = false;
 }
 
 void ScriptReader::close() {
@@ -70,17 +70,17 @@ void ScriptReader::empty_buffer(int64_t start) {
     clean_stopped_ = false;
 }
 
-// A block read after a seek out of the buffer or a drop starts up to this far before the
-// position (at a multiple of it): a loop that goes back a little way, as one around a program
-// does after the program dropped the buffer, finds its head in the same block.
+// A block read after a drop starts up to this far before the position (at a multiple of it):
+// a loop that goes back a little way, as one around a program does after the program dropped
+// the buffer, finds its head in the same block.
 constexpr int64_t look_back = 4096;
 
 bool ScriptReader::refill() {
     if (!bytes_.valid() || end_in_hand_) return false;
     const int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
     int64_t from = next_start;
-    if (moved_) {
-        moved_ = false;
+    if (dropped_) {
+        dropped_ = false;
         from -= std::min(next_start % look_back, static_cast<int64_t>(capacity_ / 2));
     }
     long n = owned_ ? file_read_from(bytes_.handle(), block_.get(), capacity_, from)
@@ -242,14 +242,13 @@ void ScriptReader::seek(int64_t pos) {
         return;
     }
     empty_buffer(pos);
-    moved_ = true;
 }
 
 void ScriptReader::drop_buffer() {
     if (failed_) return;
     ++buffer_drops_;
     empty_buffer(tell());
-    moved_ = true;
+    dropped_ = true;
 }
 
 bool ScriptReader::identity(FileIdentity& id) const {

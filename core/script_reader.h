@@ -197,9 +197,9 @@ class ScriptReader {
     // every operation asks the file again, since the caller may have waited between two of
     // them (a prompt, a program, a blocked write) while the file grew.
     bool end_in_hand_ = false;
-    // The buffer was emptied by a seek out of it or a drop: the next block reads a little of
-    // what lies before the position too.
-    bool moved_ = false;
+    // The buffer was dropped: the next block reads a little of what lies before the position
+    // too.
+    bool dropped_ = false;
     std::string shown_name_;
     int64_t block_start_ = 0;  // file offset of block_[0]
     int64_t line_start_ = 0;

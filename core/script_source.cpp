@@ -1,25 +1,20 @@
-// ScriptSource: a name is taken in the script's folder by the system's rules for paths.
+// ScriptSource: the two kinds of source a check or a run is given.
 #include "core/script_source.h"
 
-#include "platform/folder.h"
+#include <utility>
 
-ScriptSource ScriptSource::file(const std::string& path, std::string folder) {
+ScriptSource ScriptSource::file(const std::string& path, Folder folder) {
     ScriptSource s;
     s.path = path;
     s.folder = std::move(folder);
     return s;
 }
 
-ScriptSource ScriptSource::memory(std::string_view text, std::string name, std::string folder) {
+ScriptSource ScriptSource::memory(std::string_view text, std::string name, Folder folder) {
     ScriptSource s;
     s.path = std::move(name);
     s.in_memory = true;
     s.text = text;
     s.folder = std::move(folder);
     return s;
-}
-
-std::string ScriptSource::at(const std::string& name) const {
-    if (folder.empty() || name.empty()) return name;
-    return path_in(folder, name);
 }

@@ -4,19 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder.h"
+
 struct ScriptSource {
-    std::string path;  // the file; for text in memory, only the name it is known by
+    std::string path;  // the file, taken in folder; for text in memory, the name it is known by
     bool in_memory = false;
     std::string_view text;  // the bytes in memory, which outlive every reader of them
-    // Where the script's value files and programs are looked up; empty for the current
-    // directory, where names are taken exactly as written.
-    std::string folder;
+    Folder folder;          // where the script's value files and programs are looked up
 
     // The file at path, whose names are taken in folder.
-    static ScriptSource file(const std::string& path, std::string folder = {});
+    static ScriptSource file(const std::string& path, Folder folder = {});
     // Text held in memory (an editor's buffer) with the folder it stands for.
-    static ScriptSource memory(std::string_view text, std::string name, std::string folder);
-    // A name of the script taken in its folder: as it is when it is absolute or the folder is
-    // the current directory, else below the folder.
-    std::string at(const std::string& name) const;
+    static ScriptSource memory(std::string_view text, std::string name, Folder folder);
 };

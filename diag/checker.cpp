@@ -112,6 +112,9 @@ class Checker {
     int64_t endif_search_from_ = -1;
     int64_t endif_found_ = -1;
     bool settled_ = false;  // the end of the current command is already reported
+    // A line of the current block one edit from the line that would end it.
+    int64_t near_end_line_ = 0;
+    std::string near_end_;
     Reach reach_;
     bool reached_ = true;          // some run reads the command the walk stands in
     ScriptWalker* at_ = &walker_;  // the reading checked: the linear one, or one off its frame
@@ -124,13 +127,14 @@ class Checker {
 };
 
 bool Checker::run() {
-    if (!(script_.in_memory ? walker_.open_text(script_.text) : walker_.open(script_.path.c_str()))) {
-        return false;
-    }
+    const bool opened = script_.in_memory ? walker_.open_text(script_.text)
+                                          : walker_.open(script_.folder, script_.path.c_str());
+    if (!opened) return false;
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
     }
+    hints_.know(reach_.values());
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
     while (unchecked_.empty() && walker_.next(r)) {
@@ -200,6 +204,11 @@ bool Checker::settle(const WalkState& s, Finding& f) {
         return false;
     } else if (!cut.empty()) {
         f = Finding{s.command_line, cut_off_code(s.expect), cut};
+        const std::string_view end = rule_of(s.expect).end_line;
+        if (near_end_line_ != 0 && !end.empty()) {
+            f.notes.push_back("line " + std::to_string(near_end_line_) + ", " + quoted(near_end_) +
+                              ", does not end it: did you mean " + std::string(end) + "?");
+        }
     } else if (s.expect != Part::command) {
         return false;
     } else if (!s.any_command) {
@@ -329,6 +338,7 @@ void Checker::check_read(const WalkRead& r) {
         findings_.hold();
         findings_.command_starts(r.line);
         settled_ = false;
+        near_end_line_ = 0;
         check_command(r);
         return;
     }
@@ -464,6 +474,10 @@ void Checker::check_idle_line(const WalkRead& r) {
 void Checker::check_block_end(const WalkRead& r, std::string_view block) {
     if (r.ends_block) return;
     const std::string_view end = rule_of(r.part).end_line;
+    if (near_end_line_ == 0 && at_ == &walker_ && one_edit_apart(r.lowered.view(), end)) {
+        near_end_line_ = r.line;
+        near_end_ = std::string(r.lowered.view());
+    }
     std::string where = " the " + std::string(block) + " block of line " +
                         std::to_string(at_->state().command_line);
     if (r.lowered == end) {
@@ -514,6 +528,7 @@ void Checker::check_goto(const WalkRead& r) {
               notes);
         return;
     }
+    if (at_ == &walker_) hints_.take_jump(at, landing.line, findings_);
     // A target on the last command line: reading resumes after it, at the end of the script.
     if (nothing_after(landing)) {
         error(Code::no_endprogram, at, finding_text(message::no_endprogram),
@@ -548,14 +563,15 @@ void Checker::check_program(const WalkRead& r) {
     std::string found;
     bool unknown = false;
     // The look-up a run makes, in the script's folder.
-    if (process_find(Folder{}, script_.at(r.lowered.text).c_str(), found, &unknown)) return;
+    if (process_find(script_.folder, r.lowered.text, found, &unknown)) return;
     if (unknown) {
         unchecked_ =
             "no descriptor or memory left to look for program file " + quoted(r.lowered.view());
         return;
     }
-    const std::string where =
-        script_.folder.empty() ? "the current directory" : "the folder " + quoted(script_.folder);
+    const std::string where = script_.folder.is_current()
+                                  ? "the current directory"
+                                  : "the folder " + quoted(script_.folder.path());
     warn(Code::program_not_found, r.line,
          "program file " + quoted(r.lowered.view()) + " not found in " + where +
              ": the run fails unless it is there by then");

@@ -57,6 +57,10 @@ constexpr FindingKind kinds[] = {
     {"TVR227", Code::blank_selector_name, "a blank selector name"},
     {"TVR228", Code::jumps_back_over_do, "jumps back over a do"},
     {"TVR229", Code::beginprogram_in_two_words, "beginprogram in two words"},
+    {"TVR230", Code::input_loop, "a userinput loop with no way out at the end of input"},
+    {"TVR231", Code::parameter_past_count, "a parameter line past the count"},
+    {"TVR232", Code::literal_trailing_blanks, "a literal with blanks after it"},
+    {"TVR233", Code::value_never_made, "a value file nothing makes"},
     {"TVR299", Code::other_warning, "another warning"},
 };
 // clang-format on

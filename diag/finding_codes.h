@@ -58,6 +58,10 @@ enum class Code : uint16_t {
     blank_selector_name,
     jumps_back_over_do,
     beginprogram_in_two_words,
+    input_loop,
+    parameter_past_count,
+    literal_trailing_blanks,
+    value_never_made,
     other_warning = 299,
 };
 

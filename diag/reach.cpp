@@ -89,6 +89,7 @@ void Reach::walk_whole(int64_t pos, const WalkState& state) {
     while (walker_.next(r)) {
         const int64_t after = walker_.position();
         pair_loops(r, after);
+        values_.take(r, walker_.state());
         if (r.new_command) {
             if (live) {
                 if (from < 0) from = after;

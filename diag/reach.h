@@ -10,6 +10,7 @@
 
 #include "diag/goto_resolver.h"
 #include "diag/script_walker.h"
+#include "diag/value_use.h"
 
 // Where a run starts reading lines as commands that the linear reading takes as parts of a
 // command: a goto landing inside a block or on a block's opener, a skip that ends at a line
@@ -30,6 +31,8 @@ class Reach {
     bool reached(int64_t key) const;
     // Where the gotos land, found once for both the reach and the checker's findings.
     GotoResolver& gotos() { return gotos_; }
+    // The value files the whole text writes, and whether it starts programs.
+    const ValueUse& values() const { return values_; }
     // The do lines a run reads that no doend follows in the text, and the doend lines a run
     // reads with no do before them, in line order.
     std::vector<int64_t> unpaired_dos() const { return reached_lines(open_dos_); }
@@ -71,6 +74,7 @@ class Reach {
     ScriptWalker off_;
     ScriptWalker meet_;  // the linear reading beside off_
     GotoResolver gotos_;
+    ValueUse values_;
     std::map<int64_t, Stretch> stretches_;  // by the key of their first command
     std::vector<OffFrameEntry> work_;
     std::vector<OffFrameEntry> off_work_;

@@ -8,6 +8,7 @@
 #include "diag/value_hints.h"
 #include "flow/condition.h"
 #include "platform/files.h"
+#include "store/variable_store.h"
 
 namespace {
 
@@ -55,7 +56,14 @@ std::string_view split_keyword(std::string_view lowered) {
 
 void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Findings& findings) {
     if (r.new_command) {
+        if (reached) take_after_program(r, s, findings);
         take_command(r, s, reached, findings);
+        // The first endif after an if ends its body, whether a run reads it or only the skip.
+        if (r.lowered == rule_of(Part::skipped).end_line) {
+            in_body_ = false;
+        } else if (reached) {
+            take_loop_command(r, s);
+        }
         return;
     }
     if (!reached || r.blank) {
@@ -95,7 +103,10 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             break;
         case Part::variable_name:
         case Part::input_name:
-            take_name(r, variable_extension, findings);
+            take_name(r, variable_extension, findings, false);
+            if (r.part == Part::input_name && !inputs_.empty() && inputs_.back().file.empty()) {
+                inputs_.back().file = variable_file_name(r.lowered.view());
+            }
             break;
         case Part::pager_name:
             take_name(r, command_ == keyword::showreturns ? return_extension : variable_extension,
@@ -115,6 +126,78 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
         default:
             break;
     }
+    if (s.expect == Part::command && s.command == Command::system && !command_taken_) {
+        program_line_ = r.line;
+        program_command_ = s.command_line;
+    }
+}
+
+// A text line right after the parameters a # line's count gives: it does nothing as a command,
+// and was likely meant as one more parameter.
+void ScriptHints::take_after_program(const WalkRead& r, const WalkState& s, Findings& findings) {
+    const int64_t after = program_line_;
+    program_line_ = 0;
+    if (after == 0 || r.line != after + 1 || s.command != Command::none) return;
+    if (r.lowered == rule_of(Part::skipped).end_line) return;
+    findings.add(r.line, Code::parameter_past_count,
+                 quoted(r.lowered.view()) + " is no parameter of the # line of line " +
+                     std::to_string(program_command_) +
+                     ": its count line gives " + std::to_string(announced_) +
+                     ", so this line runs as a command, which does nothing");
+}
+
+// The commands that may leave a loop or change what its conditions read end the watch: a
+// jump, a loop, a variable block, a program, the end. What an if's body holds runs only when
+// its condition holds.
+void ScriptHints::take_loop_command(const WalkRead& r, const WalkState& s) {
+    switch (s.command) {
+        case Command::none:
+        case Command::label:
+        case Command::commentary:
+        case Command::display:
+        case Command::newscreen:
+        case Command::pager:
+        case Command::go_to:  // a jump is taken with its target, in take_jump
+            return;
+        case Command::userinput:
+            if (!in_body_) inputs_.push_back({r.line, {}});
+            return;
+        case Command::if_condition:
+            return;
+        default:
+            if (in_body_) return;
+            barrier_line_ = r.line;
+            inputs_.clear();
+            conditions_.clear();
+            return;
+    }
+}
+
+void ScriptHints::take_jump(int64_t goto_line, int64_t target_line, Findings& findings) {
+    if (in_body_) return;
+    const int64_t from = target_line;
+    bool stuck = from > barrier_line_ && from < goto_line && !conditions_.empty();
+    int64_t input_line = 0;
+    std::set<std::string> typed;
+    for (const Input& in : inputs_) {
+        if (in.line < from) continue;
+        if (input_line == 0) input_line = in.line;
+        typed.insert(in.file);
+    }
+    stuck = stuck && input_line != 0;
+    for (const Condition& c : conditions_) {
+        if (c.line >= from && (c.file.empty() || typed.count(c.file) == 0)) stuck = false;
+    }
+    if (stuck) {
+        findings.add(goto_line, Code::input_loop,
+                     "this goto goes back to line " + std::to_string(from) +
+                         ", and no condition of the loop holds for an empty answer: once "
+                         "input ends, the userinput of line " + std::to_string(input_line) +
+                         " reads one each time, and the run goes round for ever");
+    }
+    barrier_line_ = goto_line;
+    inputs_.clear();
+    conditions_.clear();
 }
 
 // Every label line counts, reached or not: a goto's search finds the first.
@@ -133,8 +216,8 @@ void ScriptHints::take_command(const WalkRead& r, const WalkState& s, bool reach
     if (!reached) return;
     if (s.command == Command::system) {
         std::string found;
-        if (find_case_path(Folder{}, script_.at(command_), found) &&
-            !file_runnable(Folder{}, found)) {
+        if (find_case_path(script_.folder, command_, found) &&
+            !file_runnable(script_.folder, found)) {
             findings.add(r.line, Code::no_run_bit,
                          "program file " + quoted(command_) +
                              " has no run bit: the run cannot start it (chmod +x " + found + ")");
@@ -161,6 +244,7 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                                               ? return_extension
                                               : variable_extension),
                               {},
+                              {},
                               0};
             return;
         case Part::comparison:
@@ -171,11 +255,30 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     }
     if (operand.literal) {
         operand.text = std::string(r.text.view());
+        // Blanks on both sides look meant, as a margin; a blank after alone is easy to miss.
+        if (r.trailing_blank && r.raw_length > 0 && !is_blank(r.raw_first)) {
+            findings.add(r.line, Code::literal_trailing_blanks,
+                         "value " + quoted(operand.text) +
+                             " has blanks after it on its line, which the run drops: it is "
+                             "compared without them");
+        }
     } else {
         take_name(r, operand.extension, findings);
+        operand.file = operand.extension == variable_extension ? variable_file_name(r.lowered.view())
+                                                               : return_file_name(r.lowered.view());
     }
     operand.line = r.line;
     if (r.part != Part::second_name) return;
+    if (!in_body_) {
+        // Equals of a variable and a literal: no empty value equals a literal, never empty.
+        const bool plain = comparison_type(comparison_) == ComparisonType::equals &&
+                           first_.literal != second_.literal;
+        const Operand& name = first_.literal ? second_ : first_;
+        conditions_.push_back({first_.line, plain && name.extension == variable_extension
+                                                ? name.file
+                                                : std::string()});
+        in_body_ = true;
+    }
     const ComparisonType type = comparison_type(comparison_);
     const bool numeric = is_numeric(type);
     for (const Operand* o : {&first_, &second_}) {
@@ -197,12 +300,35 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
     }
 }
 
+// A file the script reads that nothing can make: no variable block or userinput names it, no
+// program could write it, and it is not in the folder.
+void ScriptHints::take_made(const WalkRead& r, const std::string& file, Findings& findings) {
+    if (use_ == nullptr || use_->starts_programs()) return;
+    if (file == first_literal_file || file == second_literal_file) return;
+    const bool variable = file.size() >= variable_extension.size() &&
+                          file.compare(file.size() - variable_extension.size(),
+                                       variable_extension.size(), variable_extension) == 0;
+    if (variable && use_->written(file)) return;
+    if (!unmade_.insert(file).second) return;
+    std::string found;  // found as a run looks it up: a program may write it in capitals
+    if (file_present(script_.folder, file) ||
+        find_case_path(script_.folder, file, found)) {
+        return;
+    }
+    findings.add(r.line, Code::value_never_made,
+                 "nothing makes " + file + ": " +
+                     (variable ? "no variable block or userinput of the script writes it"
+                               : "only a program writes a return file") +
+                     ", the script has no # line, and its folder has no such file");
+}
+
 // The lines after a # line: a command line counted as a parameter, an operand written on one
 // line, a blank name after a selector.
 void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings& findings) {
     if (r.part == Part::parameter_count) {
         LineBuffer count = r.lowered;
         announced_ = static_cast<int16_t>(leading_integer(count.text));
+        command_taken_ = false;
         return;
     }
     if (r.part == Part::selector_name) {
@@ -223,6 +349,7 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
     const std::string what = quoted(r.lowered.view()) + " is parameter " + std::to_string(index) +
                              " of the # line of line " + std::to_string(s.command_line);
     if (command_of(r.lowered.view()) != Command::none) {
+        command_taken_ = true;  // the lines after it are likely that command's own
         findings.add(r.line, Code::command_as_parameter,
                      what + ", not a command: the count line asks for " +
                          std::to_string(announced_) + " parameters");
@@ -236,10 +363,13 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
 }
 
 // A name of a value file: another name with the same first 8 characters is the same file.
-void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findings& findings) {
+void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findings& findings,
+                            bool read) {
     std::string name(r.lowered.view());
     if (name.empty()) return;
-    std::string file = name.substr(0, 8) + std::string(extension);
+    std::string file = extension == variable_extension ? variable_file_name(name)
+                                                       : return_file_name(name);
+    if (read) take_made(r, file, findings);
     auto [first, added] = files_.emplace(file, std::make_pair(name, r.line));
     if (added || first->second.first == name) return;
     findings.add(r.line, Code::names_one_file,

@@ -16,8 +16,8 @@ bool OpenLoops::holds(int64_t do_line) const {
     return false;
 }
 
-bool ScriptWalker::open(const char* path) {
-    return start(ScriptBytes::file(file_open_read(Folder{}, path)), true);
+bool ScriptWalker::open(const Folder& folder, const char* path) {
+    return start(ScriptBytes::file(file_open_read(folder, path)), true);
 }
 
 bool ScriptWalker::open_text(std::string_view text) { return start(ScriptBytes::text(text), false); }
@@ -53,6 +53,8 @@ bool ScriptWalker::next(WalkRead& read) {
     reader_.read_line(read.text);
     if (reader_.failed()) return false;
     read.raw_length = static_cast<int>(std::strlen(read.text.text));
+    read.trailing_blank = read.raw_length > 0 && is_blank(read.text.text[read.raw_length - 1]);
+    read.raw_first = read.text.text[0];
     trim(read.text.text);
     read.lowered = read.text;
     trim_lower(read.lowered.text);

@@ -48,6 +48,8 @@ struct WalkRead {
     LineBuffer text;     // trimmed, letter case kept
     LineBuffer lowered;  // trimmed and lowered
     int raw_length = 0;  // characters before the trim, up to a zero byte
+    bool trailing_blank = false;  // the trim dropped a blank or tab at its end
+    char raw_first = 0;           // its first character before the trim
     int64_t line = 0;    // the physical line the read began on
     Part part = Part::command;
     bool blank = false;
@@ -73,8 +75,9 @@ class ScriptWalker {
     ScriptWalker& operator=(const ScriptWalker&) = delete;
     ~ScriptWalker() { close(); }
 
-    // False when the file cannot be opened.
-    bool open(const char* path);
+    // False when the file cannot be opened; path is taken in folder.
+    bool open(const Folder& folder, const char* path);
+    bool open(const char* path) { return open(Folder{}, path); }
     // Walks text held in memory, which outlives the walker.
     bool open_text(std::string_view text);
     // Walks the bytes other walks, while other stays open.

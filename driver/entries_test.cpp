@@ -276,4 +276,41 @@ TEST(Folder, RunTakesFilesAndStartsProgramsInItsFolder) {
     EXPECT_FALSE(fs::exists(cwd + "/v.var"));
 }
 
+// A script held in memory (an editor's buffer) runs as the file of the same bytes runs, its
+// values in the run's folder.
+TEST(MemoryScript, RunsAsItsFileRuns) {
+    TempDir dir;
+    const std::string script =
+        "beginprogram\ndo\n2\ndisplay\nline\nenddisplay\ndoend\ngoto\nend:\ndisplay\nskipped\n"
+        "enddisplay\nend:\nvariable\nv\nkept\nendvariable\nviewvariable\nv\nendprogram\n";
+    write_file(dir.path() + "/t.TVR", script);
+    RunOptions options;
+    options.script_arg = "t";
+    options.folder = dir.path();
+    options.no_clear = true;
+    options.keep_files = true;
+    MemoryKeyboard keys;
+
+    MemorySink from_file;
+    {
+        Platform entry(from_file, keys);
+        Interpreter interpreter;
+        EXPECT_EQ(interpreter.run(entry, options), 0);
+    }
+    fs::remove(dir.path() + "/t.TVR");
+    fs::remove(dir.path() + "/v.var");
+    MemorySink from_memory;
+    options.script_in_memory = true;
+    options.script_text = script;
+    {
+        Platform entry(from_memory, keys);
+        Interpreter interpreter;
+        EXPECT_EQ(interpreter.run(entry, options), 0);
+    }
+    EXPECT_EQ(from_memory.text, from_file.text);
+    EXPECT_NE(from_memory.text.find("Interpreting t.TVR"), std::string::npos);
+    EXPECT_NE(from_memory.text.find("line\nline\nkept\n"), std::string::npos);
+    EXPECT_EQ(file_contents(dir.path() + "/v.var"), "kept\r\n");
+}
+
 }  // namespace

@@ -22,7 +22,9 @@
 Next Interpreter::start_up() {
     Output& out = *run_.out;
     if (!run_.options.no_clear) out.new_screen();
-    ScriptFile file = locate_script(run_.folder, run_.options.script_arg);
+    const std::string& typed = run_.options.script_arg;
+    ScriptFile file = run_.options.script_in_memory ? ScriptFile{shown_name(typed), {}}
+                                                    : locate_script(run_.folder, typed);
     script_name_ = file.shown;
     out.write(shown::product);
     out.write(edition_notice);
@@ -39,7 +41,12 @@ Next Interpreter::start_up() {
     turns_taken_ = 0;
 
     ScriptReader& script = run_.script;
-    script.open(run_.folder, file.path.c_str(), script_name_);
+    if (run_.options.script_in_memory) {
+        script.open_text(run_.options.script_text, script_name_);
+        file.path = file.shown;
+    } else {
+        script.open(run_.folder, file.path.c_str(), script_name_);
+    }
     // The trace opens nothing: it reads through the script's own descriptor. Its lines name
     // the file opened, so an editor can jump to FILE:LINE.
     if (watcher_ != nullptr) watcher_->opened(out, script, run_.folder.at(file.path));
@@ -138,6 +145,7 @@ void Interpreter::stop() {
     if (lines_ && command_start_ >= 0) {
         stop_.line = lines_->line_before(run_.script, command_start_ + 1);  // the last command's
     }
+    next_ = settle_literals(next_);
     if (next_ == Next::abort) {
         fatal_exit();
         end_ = RunEnd::failed;
@@ -148,6 +156,14 @@ void Interpreter::stop() {
 }
 
 const RunStop& Interpreter::where() {
+    // A run paused between two steps can be looked at (a debugger shows its value files): the
+    // literals' files as they stand, a file that cannot be written ending the run there.
+    if (end_ == RunEnd::running) {
+        if (const std::string failure = values_.settle_literals(); !failure.empty()) {
+            next_ = run_.fail(failure);
+            stop();
+        }
+    }
     stop_.end = end_;
     stop_.last_condition = run_.last_condition;
     stop_.failure = end_ == RunEnd::failed ? run_.failure : std::string();
@@ -221,6 +237,13 @@ Next Interpreter::end_of_run() {
     return Next::end_run;
 }
 
+// The literals' files as the run leaves them, before its end shows, deletes or leaves
+// anything; a run that failed already keeps its own message.
+Next Interpreter::settle_literals(Next next) {
+    const std::string failure = values_.settle_literals();
+    return failure.empty() || next == Next::abort ? next : run_.fail(failure);
+}
+
 // The one place a failed run ends: its message on standard output, why on standard error,
 // then to the watcher.
 Next Interpreter::fatal_exit() {
@@ -289,6 +312,7 @@ int Interpreter::finish() {
         status = 2;
     } else {
         if (watcher_ != nullptr) watcher_->closed();
+        values_.settle_literals();  // a run left before its end (a turn limit) leaves them too
         run_.script.close();  // after an error too: a run holds no file once it has ended
         values_.reset();      // what the run learnt of the folder goes with it
         status = platform.finish(status);

@@ -94,6 +94,7 @@ class Interpreter {
     Next dispatch(Command command);
     // After a program or a keyboard read: the script may have been rewritten meanwhile.
     Next forget_script_bytes(Next next);
+    Next settle_literals(Next next);
     Next end_of_run();
     Next fatal_exit();
     int64_t failing_line();

@@ -193,3 +193,30 @@ TEST(Step, TwoRunsSteppedInTurnKeepTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run kept between two steps can be looked at (a debugger shows its value files): the
+// literal files hold the literals of the last if, though a plain run keeps them in memory.
+TEST(Step, LiteralFilesAreCurrentBetweenSteps) {
+    SteppedRun stepped(
+        "beginprogram\n"
+        "if\nvalue\nfirst\nequals\nvalue\none\nendif\n"
+        "if\nvalue\nsecond\nequals\nvalue\ntwo\nendif\n"
+        "if\nvalue\nthird\nequals\nvalue\nthree\nendif\n"
+        "endprogram\n");
+    Interpreter& run = stepped.run;
+    ASSERT_TRUE(run.begin(stepped.entry, stepped.options));
+    const std::string folder = stepped.dir.path() + "/";
+    const std::pair<const char*, const char*> after[] = {
+        {"first\r\n", "one\r\n"}, {"second\r\n", "two\r\n"}, {"third\r\n", "three\r\n"}};
+    for (const auto& [first, second] : after) {
+        run.step();
+        run.where();
+        EXPECT_EQ(file_contents(folder + "v0000001.var"), first);
+        EXPECT_EQ(file_contents(folder + "v0000002.var"), second);
+    }
+    EXPECT_EQ(run.finish(), 0);
+}
+
+}  // namespace

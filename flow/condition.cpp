@@ -17,10 +17,8 @@ bool resolve_operand(RunState& run, VariableStore& values, OperandKind kind, con
         file = return_file_name(name.view());
     } else {
         file = temp_name;
-        ValueWriter writer = values.create_value(file, Placement::in_place);
-        writer.write_line(name.view());
-        if (!writer.close()) {
-            run.fail(writer.failure());
+        if (!values.write_literal(temp_name, name.view())) {
+            run.fail(message::write_error.around(file));
             return false;
         }
     }
@@ -120,14 +118,22 @@ Next run_if(RunState& run, VariableStore& values) {
     ComparisonType type = ComparisonType::equals;
     if (!read_command(run, first_kind, type, second_kind)) return Next::abort;
 
-    // Both literals are on disk before either file is opened, so a variable named like the
-    // other operand's temporary file reads that literal.
+    // Both literals are taken before either file is opened, so a variable named like the
+    // other operand's temporary file reads that literal: its file is written first.
     std::string first_file;
     std::string second_file;
     if (!resolve_operand(run, values, first_kind, run.cmd_line, first_literal_file, first_file) ||
         !resolve_operand(run, values, second_kind, run.arg_line, second_literal_file,
                          second_file)) {
         return Next::abort;
+    }
+    const bool reads_literal_file =
+        (first_kind != OperandKind::value && VariableStore::is_literal_file(first_file)) ||
+        (second_kind != OperandKind::value && VariableStore::is_literal_file(second_file));
+    if (reads_literal_file) {
+        if (std::string failure = values.settle_literals(); !failure.empty()) {
+            return run.fail(failure);
+        }
     }
 
     Operand first;

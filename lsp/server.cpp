@@ -2,7 +2,9 @@
 #include "lsp/server.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <new>
 
 #include "diag/checker.h"
 #include "lsp/document.h"
@@ -27,17 +29,79 @@ struct OpenDocument {
     ScriptIndex index;
 };
 
+// JSON-RPC's and the protocol's error codes.
+namespace rpc_error {
+constexpr int invalid_request = -32600;
+constexpr int method_not_found = -32601;
+constexpr int invalid_params = -32602;
+constexpr int parse_error = -32700;
+}  // namespace rpc_error
+
+// The parts of params a method takes, each checked for its shape: null where it is missing or
+// of another type.
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto at = object.find(key);
+    return at == object.end() ? nullptr : &*at;
+}
+
+const std::string* string_member(const json& object, const char* key) {
+    const json* m = member(object, key);
+    return m != nullptr && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
+}
+
+const std::string* document_uri(const json& params) {
+    const json* document = member(params, "textDocument");
+    return document != nullptr ? string_member(*document, "uri") : nullptr;
+}
+
+// A position's line, as the protocol counts (from 0); outside for any number that is no line
+// number (negative, fractional, too large); bad when the position is not two numbers.
+enum class PositionShape { line, outside, bad };
+PositionShape position_line(const json& params, uint64_t& line) {
+    const json* position = member(params, "position");
+    const json* l = position != nullptr ? member(*position, "line") : nullptr;
+    const json* c = position != nullptr ? member(*position, "character") : nullptr;
+    if (l == nullptr || c == nullptr || !l->is_number() || !c->is_number()) {
+        return PositionShape::bad;
+    }
+    if (!l->is_number_unsigned()) return PositionShape::outside;
+    line = l->get<uint64_t>();
+    return PositionShape::line;
+}
+
 class LanguageServer {
   public:
-    explicit LanguageServer(std::string code_page)
-        : rpc_(stdin, stdout), code_page_(std::move(code_page)) {}
+    LanguageServer(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
+                   std::string code_page)
+        : entry_(entry), rpc_(in, out), log_(log), code_page_(std::move(code_page)) {}
     int serve();
 
   private:
+    // Serving, then shut down by the client's request (which only exit follows), then done.
+    enum class Stage { serving, shut_down, done };
+    struct Reply {
+        Reply(json r) : result(std::move(r)) {}  // a result is a reply
+        static Reply failure(int code, std::string message) {
+            Reply r(nullptr);
+            r.error = code;
+            r.message = std::move(message);
+            return r;
+        }
+        json result;
+        int error = 0;  // an error code instead of the result
+        std::string message;
+    };
     void handle(const json& message);
-    json answer(const std::string& method, const json& params);
+    void notified(const std::string& method, const json& params);
+    Reply answer(const std::string& method, const json& params);
+    Reply answer_on_document(const std::string& method, const json& params);
     void open(const std::string& uri, const std::string& text);
     void publish(const std::string& uri, const OpenDocument& doc, const Collected& found);
+    void check_failed(const std::string& uri, const std::string& why);
+    void send(const json& message);
+    void send_error(const json& id, int code, const std::string& message);
+    void log(const std::string& line);
     json range(const Document& doc, int64_t line) const;
     json location(const std::string& uri, const Document& doc, int64_t line) const;
     json definition(const std::string& uri, const OpenDocument& doc, int64_t line) const;
@@ -49,102 +113,224 @@ class LanguageServer {
         return codepage_text_to_utf8(code_page_, text);
     }
 
+    Platform& entry_;
     JsonRpcStream rpc_;
+    std::FILE* log_;
     std::string code_page_;
     std::map<std::string, OpenDocument> documents_;
-    bool shut_down_ = false;
-    bool exited_ = false;
+    Stage stage_ = Stage::serving;
+    int status_ = 1;  // until an exit that follows a shutdown
 };
 
 int LanguageServer::serve() {
-    while (!exited_) {
-        std::optional<json> message = rpc_.read();
-        if (!message) break;
-        if (message->is_null()) {
-            rpc_.write({{"jsonrpc", "2.0"},
-                        {"id", nullptr},
-                        {"error", {{"code", -32700}, {"message", "parse error"}}}});
-            continue;
+    while (stage_ != Stage::done) {
+        Frame frame = rpc_.read();
+        switch (frame.kind) {
+            case Frame::Kind::message:
+                handle(frame.message);
+                break;
+            case Frame::Kind::not_json:
+                send_error(nullptr, rpc_error::parse_error, "parse error");
+                break;
+            case Frame::Kind::too_large:
+                log("skipped a message of " + std::to_string(frame.length) +
+                    " bytes, over the limit of " + std::to_string(JsonRpcStream::body_limit));
+                send_error(nullptr, rpc_error::invalid_request,
+                           "message of " + std::to_string(frame.length) +
+                               " bytes skipped: over the limit of " +
+                               std::to_string(JsonRpcStream::body_limit) + " bytes");
+                break;
+            case Frame::Kind::broken:
+                log("cannot read on: " + frame.why);
+                stage_ = Stage::done;
+                break;
+            case Frame::Kind::ended:
+                stage_ = Stage::done;
+                break;
         }
-        handle(*message);
     }
-    return exited_ && shut_down_ ? 0 : 1;
+    return status_;
 }
 
+void LanguageServer::log(const std::string& line) {
+    std::fprintf(log_, "talvero: language server: %s\n", line.c_str());
+    std::fflush(log_);
+}
+
+void LanguageServer::send(const json& message) {
+    if (stage_ == Stage::done || rpc_.write(message)) return;
+    // Nothing reaches the client any more: the server ends, as every entry does on a failed write.
+    std::fprintf(log_, "talvero: error writing standard output: %s\n", std::strerror(rpc_.error()));
+    std::fflush(log_);
+    stage_ = Stage::done;
+    status_ = 1;
+}
+
+void LanguageServer::send_error(const json& id, int code, const std::string& message) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+// A request has an id (a number or a string) and a method; a notification only a method. A
+// message with an id and no method answers a request, which this server never makes.
 void LanguageServer::handle(const json& message) {
-    if (!message.is_object()) return;
-    std::string method = message.value("method", "");
-    json params = message.contains("params") ? message["params"] : json::object();
-    if (method == "exit") {
-        exited_ = true;
+    const json* id = member(message, "id");
+    const json* method = member(message, "method");
+    if (!message.is_object() || (id == nullptr && method == nullptr) ||
+        (id != nullptr && !id->is_string() && !id->is_number_integer())) {
+        send_error(nullptr, rpc_error::invalid_request, "not a request or notification");
         return;
     }
-    if (method == "textDocument/didOpen") {
-        open(params["textDocument"].value("uri", ""), params["textDocument"].value("text", ""));
-    } else if (method == "textDocument/didChange") {
-        const json& changes = params["contentChanges"];
-        if (changes.is_array() && !changes.empty()) {
-            open(params["textDocument"].value("uri", ""), changes.back().value("text", ""));
+    if (method == nullptr) return;
+    const json* given = member(message, "params");
+    // Params null is taken as none, as clients send it for shutdown and exit.
+    const json params = given != nullptr && !given->is_null() ? *given : json::object();
+    if (!method->is_string() || !(params.is_object() || params.is_array())) {
+        if (id != nullptr) {
+            send_error(*id, method->is_string() ? rpc_error::invalid_params
+                                                : rpc_error::invalid_request,
+                       method->is_string() ? "params is neither an object nor an array"
+                                           : "method is not a string");
+        } else {
+            log("ignored a notification whose method or params is of the wrong type");
         }
-    } else if (method == "textDocument/didClose") {
-        documents_.erase(params["textDocument"].value("uri", ""));
+        return;
     }
-    if (!message.contains("id")) return;  // a notification
-    json reply = {{"jsonrpc", "2.0"}, {"id", message["id"]}};
-    json result = answer(method, params);
-    if (result.is_discarded()) {
-        reply["error"] = {{"code", -32601}, {"message", "method not found: " + method}};
+    const std::string& name = method->get_ref<const std::string&>();
+    if (id == nullptr) {
+        notified(name, params);
+        return;
+    }
+    if (stage_ == Stage::shut_down) {
+        send_error(*id, rpc_error::invalid_request, "the server is shut down: only exit follows");
+        return;
+    }
+    Reply reply = answer(name, params);
+    if (reply.error != 0) {
+        send_error(*id, reply.error, reply.message);
     } else {
-        reply["result"] = result;
+        send({{"jsonrpc", "2.0"}, {"id", *id}, {"result", reply.result}});
     }
-    rpc_.write(reply);
 }
 
-json LanguageServer::answer(const std::string& method, const json& params) {
+// Notifications get no answer: one of the wrong shape is said on standard error and ignored,
+// one of a method the server does not know ignored.
+void LanguageServer::notified(const std::string& method, const json& params) {
+    if (method == "exit") {
+        status_ = stage_ == Stage::shut_down ? 0 : 1;
+        stage_ = Stage::done;
+        return;
+    }
+    if (stage_ != Stage::serving) return;
+    const std::string* uri = document_uri(params);
+    if (method == "textDocument/didOpen") {
+        const json* document = member(params, "textDocument");
+        const std::string* text = document != nullptr ? string_member(*document, "text") : nullptr;
+        if (uri == nullptr || text == nullptr) {
+            log("ignored " + method + ": no textDocument with a uri and a text");
+            return;
+        }
+        open(*uri, *text);
+    } else if (method == "textDocument/didChange") {
+        const json* changes = member(params, "contentChanges");
+        const std::string* text = changes != nullptr && changes->is_array() && !changes->empty()
+                                      ? string_member(changes->back(), "text")
+                                      : nullptr;
+        if (uri == nullptr || text == nullptr) {
+            log("ignored " + method + ": no textDocument with a uri, or no change with a text");
+            return;
+        }
+        open(*uri, *text);
+    } else if (method == "textDocument/didClose") {
+        if (uri == nullptr) {
+            log("ignored " + method + ": no textDocument with a uri");
+            return;
+        }
+        documents_.erase(*uri);
+    }
+}
+
+LanguageServer::Reply LanguageServer::answer(const std::string& method, const json& params) {
     if (method == "initialize") {
-        return {{"capabilities",
-                 {{"textDocumentSync", 1},
-                  {"definitionProvider", true},
-                  {"referencesProvider", true},
-                  {"hoverProvider", true},
-                  {"documentSymbolProvider", true},
-                  {"completionProvider", json::object()}}},
-                {"serverInfo", {{"name", "talvero"}}}};
+        return json{{"capabilities",
+                     {{"textDocumentSync", 1},
+                      {"definitionProvider", true},
+                      {"referencesProvider", true},
+                      {"hoverProvider", true},
+                      {"documentSymbolProvider", true},
+                      {"completionProvider", json::object()}}},
+                    {"serverInfo", {{"name", "talvero"}}}};
     }
     if (method == "shutdown") {
-        shut_down_ = true;
-        return nullptr;
+        stage_ = Stage::shut_down;
+        return json(nullptr);
     }
-    auto found = documents_.end();
-    int64_t line = 0;
-    if (params.contains("textDocument")) {
-        found = documents_.find(params["textDocument"].value("uri", ""));
-        if (params.contains("position")) line = params["position"].value("line", 0) + 1;
+    for (const char* known : {"textDocument/definition", "textDocument/references",
+                              "textDocument/hover", "textDocument/completion",
+                              "textDocument/documentSymbol"}) {
+        if (method == known) return answer_on_document(method, params);
     }
-    if (found == documents_.end()) {
-        return method.rfind("textDocument/", 0) == 0 ? json(nullptr)
-                                                     : json(json::value_t::discarded);
+    return Reply::failure(rpc_error::method_not_found, "method not found: " + method);
+}
+
+// The requests on one document: null (or an empty list) for a document not open and for a
+// position outside it.
+LanguageServer::Reply LanguageServer::answer_on_document(const std::string& method,
+                                                         const json& params) {
+    const std::string* uri = document_uri(params);
+    if (uri == nullptr) return Reply::failure(rpc_error::invalid_params, "no textDocument with a uri");
+    const bool lists = method == "textDocument/references" ||
+                       method == "textDocument/documentSymbol" ||
+                       method == "textDocument/completion";
+    const bool positioned = method != "textDocument/documentSymbol";
+    uint64_t at = 0;
+    const PositionShape shape = positioned ? position_line(params, at) : PositionShape::line;
+    if (shape == PositionShape::bad) {
+        return Reply::failure(rpc_error::invalid_params, "no position of two numbers");
     }
-    const std::string& uri = found->first;
+    auto found = documents_.find(*uri);
+    if (found == documents_.end() || shape == PositionShape::outside ||
+        at >= static_cast<uint64_t>(found->second.text.line_count())) {
+        return lists ? json::array() : json(nullptr);
+    }
     const OpenDocument& doc = found->second;
-    if (method == "textDocument/definition") return definition(uri, doc, line);
-    if (method == "textDocument/references") return references(uri, doc, line);
+    const int64_t line = static_cast<int64_t>(at) + 1;
+    if (method == "textDocument/definition") return definition(*uri, doc, line);
+    if (method == "textDocument/references") return references(*uri, doc, line);
     if (method == "textDocument/hover") return hover(doc, line);
     if (method == "textDocument/completion") return completion(doc);
-    if (method == "textDocument/documentSymbol") return symbols(uri, doc);
-    return json(json::value_t::discarded);
+    return symbols(*uri, doc);
 }
 
 void LanguageServer::open(const std::string& uri, const std::string& text) {
     OpenDocument& doc = documents_[uri];
-    doc.text.set_text(text, code_page_);
     Collected found;
     CheckCounts counts;
-    // The editor's text as it stands, with the document's folder for its programs.
-    const ScriptSource script = ScriptSource::memory(doc.text.bytes(), uri, uri_folder(uri));
-    check_source(script, CheckSettings{}, found, counts);
-    index_script(doc.text.bytes(), doc.index);
-    publish(uri, doc, found);
+    bool checked = false;
+    try {
+        doc.text.set_text(text, code_page_);
+        // The editor's text as it stands, with the document's folder for its programs.
+        const ScriptSource script =
+            ScriptSource::memory(doc.text.bytes(), uri, Folder(entry_, uri_folder(uri)));
+        checked = check_source(script, CheckSettings{}, found, counts);
+        index_script(doc.text.bytes(), doc.index);
+    } catch (const std::bad_alloc&) {
+        doc.index = ScriptIndex{};
+        counts.unchecked = "out of memory";
+    }
+    if (checked) {
+        publish(uri, doc, found);
+    } else {
+        check_failed(uri, counts.unchecked.empty() ? "it cannot be read" : counts.unchecked);
+    }
+}
+
+// A check that did not run publishes nothing, so no editor shows the script as clean.
+void LanguageServer::check_failed(const std::string& uri, const std::string& why) {
+    const std::string text = "cannot check " + uri + ": " + why;
+    log(text);
+    send({{"jsonrpc", "2.0"},
+          {"method", "window/showMessage"},
+          {"params", {{"type", 1}, {"message", "talvero " + utf8(text)}}}});
 }
 
 void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
@@ -159,9 +345,9 @@ void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
                                {"source", "talvero"},
                                {"message", utf8(message)}});
     }
-    rpc_.write({{"jsonrpc", "2.0"},
-                {"method", "textDocument/publishDiagnostics"},
-                {"params", {{"uri", uri}, {"diagnostics", diagnostics}}}});
+    send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", {{"uri", uri}, {"diagnostics", diagnostics}}}});
 }
 
 // The text of a line, without the blanks around it.
@@ -239,8 +425,13 @@ json LanguageServer::symbols(const std::string& uri, const OpenDocument& doc) co
 
 }  // namespace
 
+int serve_language_server(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
+                          const std::string& code_page) {
+    LanguageServer server(entry, in, out, log, code_page);
+    return server.serve();
+}
+
 int serve_language_server(const std::string& code_page) {
     Platform platform;
-    LanguageServer server(code_page);
-    return server.serve();
+    return serve_language_server(platform, stdin, stdout, stderr, code_page);
 }

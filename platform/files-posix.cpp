@@ -221,8 +221,59 @@ namespace {
 // can reach nothing else, and empty again once each write is done.
 char pending_temp[4096];
 volatile sig_atomic_t temp_pending = 0;
+
+// The scratch files a run keeps in memory, for the signal handler. Each has two buffers: the
+// one that current names is whole, and a new value goes to the other before current moves to
+// it, so an interruption in the middle of a change still finds whole bytes.
+struct PendingScratch {
+    static constexpr size_t capacity = 512;
+    char path[4096];  // taken in the run's folder
+    char temp[4096];  // the name it is replaced under when it must be replaced
+    char bytes[2][capacity];
+    size_t size[2];
+    volatile sig_atomic_t current = -1;  // -1: nothing pending
+};
+PendingScratch pending_scratch[2];
+
+bool write_all_raw(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Async-signal-safe: the descriptor-checked write in place, else a new file renamed over.
+void write_scratch_now(const PendingScratch& scratch) {
+    const int at = scratch.current;
+    const char* data = scratch.bytes[at];
+    const size_t size = scratch.size[at];
+    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(scratch.path, flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(scratch.path, flags | O_CREAT | O_EXCL, 0666);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        if (st.st_size > static_cast<off_t>(size)) ::ftruncate(fd, 0);
+        write_all_raw(fd, data, size);
+        ::close(fd);
+        return;
+    }
+    if (fd >= 0) ::close(fd);
+    fd = ::open(scratch.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    const bool whole = write_all_raw(fd, data, size);
+    ::close(fd);
+    if (!whole || ::rename(scratch.temp, scratch.path) != 0) ::unlink(scratch.temp);
+}
+
 void remove_pending_temp_and_end(int sig) {
     if (!starting_program) {
+        for (const PendingScratch& scratch : pending_scratch) {
+            if (scratch.current >= 0) write_scratch_now(scratch);
+        }
         if (temp_pending) ::unlink(pending_temp);
         trace_output_flush();  // the trace up to here; only write(2) is called
     }
@@ -264,6 +315,34 @@ long writer_of(const std::string& name, std::string& target) {
 }
 
 }  // namespace
+
+bool file_scratch_pending(const Folder& folder, int slot, const std::string& path,
+                          const char* data, size_t size) {
+    PendingScratch& scratch = pending_scratch[slot];
+    const std::string full = folder.at(path);
+    const std::string temp = folder.at("." + path + "." + std::to_string(::getpid()));
+    if (size > PendingScratch::capacity || temp.size() >= sizeof scratch.temp) {
+        file_scratch_settled(slot);
+        return false;
+    }
+    if (scratch.current < 0 || full != scratch.path) {
+        // Named while nothing of the slot is pending.
+        scratch.current = -1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        full.copy(scratch.path, full.size());
+        scratch.path[full.size()] = '\0';
+        temp.copy(scratch.temp, temp.size());
+        scratch.temp[temp.size()] = '\0';
+    }
+    const int next = scratch.current == 0 ? 1 : 0;
+    std::memcpy(scratch.bytes[next], data, size);
+    scratch.size[next] = size;
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are whole before the switch
+    scratch.current = next;
+    return true;
+}
+
+void file_scratch_settled(int slot) { pending_scratch[slot].current = -1; }
 
 void file_start_up() {
     struct sigaction action = {};

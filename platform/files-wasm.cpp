@@ -360,6 +360,13 @@ void file_remove_dead_leftovers(const Folder&, std::vector<std::string>& temps) 
 
 void file_start_up() {}
 
+// Nothing here could write a kept literal on the way out: each is written where its if is.
+bool file_scratch_pending(const Folder&, int, const std::string&, const char*, size_t) {
+    return false;
+}
+
+void file_scratch_settled(int) {}
+
 bool name_exists(const Folder& folder, const std::string& path) { return exists(folder.at(path)); }
 
 bool name_scan(const Folder& folder, const std::string& dir, const std::string& base,

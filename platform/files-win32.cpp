@@ -165,7 +165,36 @@ wchar_t pending_temp[MAX_PATH + 64];
 PVOID volatile pending_handle = INVALID_HANDLE_VALUE;
 volatile LONG temp_pending = 0;
 
+// The scratch files a run keeps in memory, for the interruption handler: two buffers each,
+// the one current names whole, a new value written to the other before current moves.
+struct PendingScratch {
+    static constexpr size_t capacity = 512;
+    wchar_t path[MAX_PATH + 64];
+    char bytes[2][capacity];
+    DWORD size[2];
+    volatile LONG current = -1;  // -1: nothing pending
+};
+PendingScratch pending_scratch[2];
+
+// In place over a file of one name, as the run itself writes it.
+void write_scratch_now(const PendingScratch& scratch, LONG at) {
+    HANDLE h = CreateFileW(scratch.path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD written = 0;
+    if (GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1 &&
+        WriteFile(h, scratch.bytes[at], scratch.size[at], &written, nullptr)) {
+        SetEndOfFile(h);
+    }
+    CloseHandle(h);
+}
+
 BOOL WINAPI remove_pending_temp(DWORD) {
+    for (const PendingScratch& scratch : pending_scratch) {
+        const LONG at = scratch.current;
+        if (at >= 0) write_scratch_now(scratch, at);
+    }
     if (InterlockedExchange(&temp_pending, 0) != 0) {
         HANDLE h = InterlockedExchangePointer(&pending_handle, INVALID_HANDLE_VALUE);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -194,6 +223,28 @@ HANDLE create_exclusive(const wchar_t* name) {
 }  // namespace
 
 void file_start_up() { SetConsoleCtrlHandler(remove_pending_temp, TRUE); }
+
+bool file_scratch_pending(const Folder& folder, int slot, const std::string& path,
+                          const char* data, size_t size) {
+    PendingScratch& scratch = pending_scratch[slot];
+    const std::wstring wide = wide_path(folder, path);
+    if (size > PendingScratch::capacity || wide.size() >= sizeof scratch.path / sizeof(wchar_t) ||
+        file_name_refused(path)) {
+        file_scratch_settled(slot);
+        return false;
+    }
+    if (scratch.current < 0 || wide != scratch.path) {
+        InterlockedExchange(&scratch.current, -1);
+        wcscpy(scratch.path, wide.c_str());
+    }
+    const LONG next = scratch.current == 0 ? 1 : 0;
+    std::memcpy(scratch.bytes[next], data, size);
+    scratch.size[next] = static_cast<DWORD>(size);
+    InterlockedExchange(&scratch.current, next);  // a full barrier: the bytes are whole first
+    return true;
+}
+
+void file_scratch_settled(int slot) { InterlockedExchange(&pending_scratch[slot].current, -1); }
 
 // Named ".NAME.PID" after the writer's process id, or after another number where that name is
 // taken: a name that exists is never taken over.

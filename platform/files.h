@@ -114,8 +114,19 @@ void file_discard(const Folder& folder, int handle, const std::string& temp);
 // those that nobody holds a lock on, and whose process id names no living process here.
 void file_remove_dead_leftovers(const Folder& folder, std::vector<std::string>& temps);
 
-// Sets up the removal of a temporary file being written (above) when the process is
-// interrupted; interruptions the process was started to ignore stay ignored.
+// A scratch file whose bytes a run keeps in memory, to be written only where it can be seen:
+// handed here too, so that SIGINT, SIGTERM or SIGHUP writes them before the signal ends the
+// process (in place when the name holds a regular file of one name, else by a temporary file
+// renamed over it). Slot 0 or 1; false, with nothing kept, when the bytes or the path are too
+// many to keep here, or nothing here could write them (the caller then writes them at once).
+bool file_scratch_pending(const Folder& folder, int slot, const std::string& path,
+                          const char* data, size_t size);
+// The scratch file of slot written: nothing is left for an interruption to write.
+void file_scratch_settled(int slot);
+
+// Sets up the removal of a temporary file being written (above), and the writing of pending
+// scratch files, when the process is interrupted; interruptions the process was started to
+// ignore stay ignored.
 void file_start_up();
 
 // Finds a file as DOS would: the path exactly, else a name of the same directory that

@@ -36,6 +36,8 @@ Next run_pager(RunState& run, VariableStore& values) {
     if (!run.read_part(run.cmd_line, Part::pager_name)) return Next::abort;
     const std::string_view name = run.cmd_line.view();
     std::string file_name = returns ? return_file_name(name) : variable_file_name(name);
+    // The literals' files as they stand, for the file shown and for a user at its prompts.
+    if (std::string failure = values.settle_literals(); !failure.empty()) return run.fail(failure);
     // A reader of its own: the script's stream and position stay as they are.
     ScriptReader file;
     values.open_value(file, file_name);

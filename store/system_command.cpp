@@ -89,6 +89,8 @@ Next run_system_command(RunState& run, VariableStore& values) {
     const int16_t count = announced_parameters(run.arg_line.text);
     // Refused before any parameter line is read: the table has no slot for an eighth.
     if (too_many_parameters(count)) return run.fail(message::too_many_parameters);
+    // The literals' files as they stand, for the parameters read from files and the program.
+    if (std::string failure = values.settle_literals(); !failure.empty()) return run.fail(failure);
     ParameterTable table;
     if (!take_parameters(run, values, count, table)) return Next::abort;
 

@@ -100,10 +100,57 @@ bool ValueWriter::close() {
 }
 
 VariableStore::~VariableStore() {
+    settle_literals();  // a store that ends before its run's end leaves them as written
     if (probe_ >= 0) file_close(probe_);
 }
 
+static const char* const literal_files[2] = {first_literal_file, second_literal_file};
+
+static int literal_slot(std::string_view file_name) { return file_name == literal_files[0] ? 0 : 1; }
+
+bool VariableStore::is_literal_file(const std::string& file_name) {
+    return file_name == literal_files[0] || file_name == literal_files[1];
+}
+
+bool VariableStore::store_literal(const char* file_name, std::string_view bytes) {
+    ValueWriter writer(*this, file_name, Placement::in_place);
+    writer.write_line(bytes.substr(0, bytes.size() - 2));  // the text, without its line break
+    return writer.close();
+}
+
+bool VariableStore::write_literal(const char* file_name, std::string_view text) {
+    const int slot = literal_slot(file_name);
+    Literal& literal = literals_[slot];
+    literal.bytes.assign(text).append("\r\n");
+    literal.kept = literal.written &&
+                   file_scratch_pending(folder_, slot, file_name, literal.bytes.data(),
+                                        literal.bytes.size());
+    if (literal.kept) return true;
+    literal.written = store_literal(file_name, literal.bytes);
+    return literal.written;
+}
+
+// Once the files could be seen, anything may change them (a program, a user at the keyboard):
+// the next write of each literal goes to its file at once again, as every write did before.
+std::string VariableStore::settle_literals() {
+    std::string failure;
+    for (int slot = 0; slot < 2; ++slot) {
+        Literal& literal = literals_[slot];
+        literal.written = false;
+        if (!literal.kept) continue;
+        literal.kept = false;
+        const bool stored = store_literal(literal_files[slot], literal.bytes);
+        file_scratch_settled(slot);  // after the write: an interruption during it writes again
+        if (!stored && failure.empty()) failure = message::write_error.around(literal_files[slot]);
+    }
+    return failure;
+}
+
 void VariableStore::reset(const Folder& folder) {
+    for (int slot = 0; slot < 2; ++slot) {
+        literals_[slot] = Literal{};
+        file_scratch_settled(slot);
+    }
     folder_ = folder;
     drop_probe(probe_name_);
     listing_.forget();

@@ -89,6 +89,21 @@ class VariableStore {
         return ValueWriter(*this, file_name, placement);
     }
 
+    // An if's literal, as its scratch file (v0000001.var, v0000002.var) will hold it: the
+    // text and a line break. The first write of each of the two names in a run, and the first
+    // after each settle_literals(), goes to the file at once, so a file that cannot be written
+    // is found at that if; later ones are kept in memory and written only where the file
+    // could be seen, since nothing reads or changes it in between. False when the file could
+    // not be written.
+    bool write_literal(const char* file_name, std::string_view text);
+    // Writes the literals kept in memory to their files, as a write at each if would have left
+    // them: before a program starts or its parameters are read, before a keyboard read or the
+    // pager, before a command reads or writes those names, and at the end of a run. The
+    // empty string, or the message of the first file that could not be written.
+    std::string settle_literals();
+    // True for the name of a literal's scratch file.
+    static bool is_literal_file(const std::string& file_name);
+
     // Opens a value file for reading: the name exactly, else a file of the folder
     // whose name matches it case-insensitively. The reader is failed when there is none.
     void open_value(ScriptReader& reader, const std::string& file_name);
@@ -125,6 +140,17 @@ class VariableStore {
     // Closes the probe of file_name, if it is open.
     void drop_probe(const std::string& file_name);
     const FileWriter& writer();
+
+    // Writes the literal now; false when it cannot be written.
+    bool store_literal(const char* file_name, std::string_view bytes);
+
+    // A literal's scratch file: the bytes kept for it, while its file does not hold them yet.
+    struct Literal {
+        std::string bytes;
+        bool kept = false;     // in memory only
+        bool written = false;  // written by this run already
+    };
+    Literal literals_[2];
 
     Folder folder_;
     DirectoryListing listing_;

@@ -12,6 +12,7 @@ run_script.py skips them.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,6 +42,11 @@ def scripts(repo, wanted=0):
             yield path, case
 
 
+# Hints that a script which runs to its end never gets: each describes a run that fails or
+# never ends.
+NEVER_ON_CLEAN = re.compile(r"\[TVR23[0-3]\]$")
+
+
 def skipped_here(case):
     return (ON_WINDOWS and case.windows_skip_reason()) or (ON_WASM and case.wasm_skip_reason())
 
@@ -59,7 +65,8 @@ def check(talvero, path, case, run_too=False):
             env = case.environment()
         proc = subprocess.run(argv, cwd=work, capture_output=True, env=env,
                               stdin=subprocess.DEVNULL, timeout=60)
-        errors = [l for l in proc.stdout.decode("latin-1").splitlines() if ": error: " in l]
+        errors = [l for l in proc.stdout.decode("latin-1").splitlines()
+                  if ": error: " in l or (not run_too and NEVER_ON_CLEAN.search(l))]
         if run_too and errors:
             return traced_failure(talvero, work, case), errors
         return proc.returncode, errors, proc.stdout.decode("latin-1").splitlines()[-1:]

@@ -9,6 +9,7 @@ empty, and the directory unchanged.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,6 +18,19 @@ LONG = "y" * 300
 NO_ENDIF = "no endif after this if: when its condition fails, the run ends with ENDIF not found!"
 WARN_END = ("no endprogram or exitprogram after this command: a run that reads on to the end "
             "fails with ENDPROGRAM command not found!")
+
+def nothing_makes(line, file):
+    """The hint on a value file that nothing makes: no block or userinput writes it, no program
+    could, and the check's folder is empty."""
+    why = ("only a program writes a return file" if file.endswith(".ret") else
+           "no variable block or userinput of the script writes it")
+    return (line, "warning", "TVR233", "nothing makes %s: %s, the script has no # line, and its "
+            "folder has no such file" % (file, why))
+
+
+def by_line(findings):
+    return sorted(findings, key=lambda f: f[0])
+
 
 TOO_MANY_NOTE = ("a # line takes at most 7 parameters (the same message also ends a run whose "
                  "script ends before the parameters announced)")
@@ -53,7 +67,7 @@ CASES = [
      "beginprogram\ngoto\nsub:\nendprogram\nsub:\ndisplay\nx\n",
      [(6, "error", "TVR103", "ENDDISPLAY command not found!")], 1),
     ("so is an endif", "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\nexitprogram\nendif\n"
-     "dispaly\nendprogram\n", [(10, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')],
+     "dispaly\nendprogram\n", by_line([(10, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')] + [nothing_makes(4, "x.var")]),
      0),
     ("variable name cut off", "beginprogram\nvariable\n\n",
      [(2, "error", "TVR106", "VARIABLE NAME not found!")], 1),
@@ -113,12 +127,12 @@ CASES = [
     ("condition that may hold, no endif",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ngoto\nagain:\nendprogram\nagain:\nif\n"
      "return\ny\nequals\nvalue\n3\nendprogram\n",
-     [(2, "warning", "TVR205", NO_ENDIF), (12, "warning", "TVR205", NO_ENDIF)], 0),
+     by_line([(2, "warning", "TVR205", NO_ENDIF), (12, "warning", "TVR205", NO_ENDIF)] + [nothing_makes(4, "x.var")] + [nothing_makes(14, "y.ret")]), 0),
     ("endif as text ends a skip",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\ndisplay\n  EndIf\nenddisplay\n"
      "endif\nif\nvariable\nx\nequals\nvalue\n2\nendif\nendprogram\n",
-     [(9, "warning", "TVR206", '"endif" in a display block ends the skip of the if of line 2: when that '
-                     'condition fails, the lines after it run as commands')], 0),
+     by_line([(9, "warning", "TVR206", '"endif" in a display block ends the skip of the if of line 2: when that '
+                     'condition fails, the lines after it run as commands')] + [nothing_makes(4, "x.var")]), 0),
     ("dead body not checked",
      "beginprogram\nif\nvalue\n1\nequals\nvalue\n2\ngoto\nnowhere:\ndisplay\nendif\n"
      "endprogram\n", [], 0),
@@ -126,15 +140,15 @@ CASES = [
      "beginprogram\nstart:\ngoto\n\n  End:\nstart:\nend:\ngoto\nstart:\n", [], 0),
     ("comparison and kinds",
      "beginprogram\nif\nvaraible\nx\nis greater than\nvalue\n1\nendif\nendprogram\n",
-     [(3, "warning", "TVR203", 'operand kind "varaible" means variable: the kinds are variable, return '
+     by_line([(3, "warning", "TVR203", 'operand kind "varaible" means variable: the kinds are variable, return '
                      'and value'),
       (5, "warning", "TVR202", 'comparison "is greater than" means equals: the comparisons are equals, '
-                     'does not equal, is more than and is less than')], 0),
+                     'does not equal, is more than and is less than')] + [nothing_makes(4, "x.var")]), 0),
     ("nested if",
      "beginprogram\nif\nvariable\na\nequals\nvalue\n1\nif\nvariable\nb\nequals\nvalue\n2\n"
      "endif\nendif\nendprogram\n",
-     [(8, "warning", "TVR204", "if inside the body of the if of line 2: when that condition fails, its "
-                     "skip ends at the first endif, this one's")], 0),
+     by_line([(8, "warning", "TVR204", "if inside the body of the if of line 2: when that condition fails, its "
+                     "skip ends at the first endif, this one's")] + [nothing_makes(4, "a.var")] + [nothing_makes(10, "b.var")]), 0),
     ("near keywords",
      "beginprogram\ndispaly\nend program\ngoto start:\nviewvariable x\nstart:\nendprogram\n",
      [(2, "warning", "TVR207", '"dispaly" does nothing: did you mean display?'),
@@ -171,7 +185,7 @@ CASES = [
     ("no end keyword", "beginprogram\ndisplay\nx\nenddisplay\n\n",
      [(2, "error", "TVR102", "ENDPROGRAM command not found!")], 1),
     ("no end keyword after an if", "beginprogram\nif\nvariable\nx\nequals\nvalue\n2\n",
-     [(2, "warning", "TVR205", NO_ENDIF), (2, "warning", "TVR212", WARN_END)], 0),
+     by_line([(2, "warning", "TVR205", NO_ENDIF), (2, "warning", "TVR212", WARN_END)] + [nothing_makes(4, "x.var")]), 0),
     ("goto last needs no end keyword", "beginprogram\nstart:\ngoto\nstart:\n", [], 0),
     ("nothing after endprogram counts", "beginprogram\nendprogram\nenddisplay\nfree text\n",
      [], 0),
@@ -216,11 +230,11 @@ CASES = [
     ("two gotos into one block: its lines are checked once",
      "beginprogram\nif\nvariable\nx\nequals\nvalue\n1\ngoto\na:\nendif\ngoto\nb:\ndisplay\na:\n"
      "b:\ndispaly\nenddisplay\nendprogram\n",
-     [(8, "warning", "TVR209", 'goto target "a:" is line 14, inside the display block of line 13: '
+     by_line([(8, "warning", "TVR209", 'goto target "a:" is line 14, inside the display block of line 13: '
                                "the rest of the block runs as commands"),
       (11, "warning", "TVR209", 'goto target "b:" is line 15, inside the display block of line '
                                 "13: the rest of the block runs as commands"),
-      (16, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')], 0),
+      (16, "warning", "TVR207", '"dispaly" does nothing: did you mean display?')] + [nothing_makes(4, "x.var")]), 0),
     # A loop of jumps back over a do opens one more loop each pass.
     ("jumps back over a do", "beginprogram\nagain:\ndo\n1\ngoto\nagain:\n",
      [(3, "warning", "TVR224", NO_DOEND),
@@ -232,7 +246,9 @@ CASES = [
     ("jumps back over a do when a condition holds",
      "beginprogram\nagain:\ndo\n1\nif\nvariable\nanswer\nequals\nvalue\nyes\ngoto\nagain:\n"
      "endif\ndoend\nendprogram\n",
-     [(3, "warning", "TVR228", "the goto of line 11 may jump back over this do before any doend: "
+     # The loop's warning is made when its goto is read, after the hint of line 7 went out.
+     [nothing_makes(7, "answer.var"),
+      (3, "warning", "TVR228", "the goto of line 11 may jump back over this do before any doend: "
                                "each such jump opens one more loop, and at the 21st the run ends "
                                "with TOO MANY NESTED DO LOOPS!"),
       (11, "warning", "TVR210", "goto leaves the do loop of line 3: the loop stays open, and the "
@@ -330,7 +346,7 @@ def check_forms(talvero):
                 name, proc.returncode, want, proc.stdout.decode("latin-1")))
     for options, message in ((["--ignore", "TVR999"], b"no finding has the code 'TVR999'"),
                              (["--ignore="], b"needs a finding code"),
-                             (["--format", "xml"], b"takes json or text")):
+                             (["--format", "xml"], b"takes json, text, gcc or sarif")):
         proc, _ = check(talvero, b"beginprogram\nendprogram\n", options + ["T"])
         if proc.returncode != 2 or proc.stdout or message not in proc.stderr:
             failures += 1
@@ -365,7 +381,73 @@ def check_json(talvero):
         if got != want or proc.returncode != 1 or document["files"][0]["summary"] != summary:
             failures += 1
             print("FAIL JSON %s: status %d\n  %r" % (options, proc.returncode, got))
-    return failures + check_json_files(talvero) + check_json_large(talvero) + check_json_text(talvero)
+    return (failures + check_json_files(talvero) + check_json_large(talvero) +
+            check_json_text(talvero) + check_other_forms(talvero))
+
+
+FORMS_SCRIPT = b"beginprogram\n   dispaly\r\n\tgoto\nnone:\nendprogram\n"
+
+
+def check_other_forms(talvero):
+    """The gcc form's columns, the script from standard input, SARIF's structure, and the
+    documentation links of a binary run from its build directory."""
+    failures = []
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "gcc", "T"])
+    want = (b'T.TVR:2:4: warning: "dispaly" does nothing: did you mean display? [TVR207]\n'
+            b'T.TVR:3:2: error: LABEL "none:" not found! [TVR114]\n1 error, 1 warning\n')
+    if proc.stdout != want or proc.returncode != 1:
+        failures.append("gcc form: %r" % proc.stdout)
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    proc = subprocess.run([talvero, "--check", "--format=gcc", "-"], input=FORMS_SCRIPT,
+                          capture_output=True, env=env, timeout=60)
+    if proc.stdout != want.replace(b"T.TVR:", b"<stdin>:") or proc.returncode != 1:
+        failures.append("standard input: %r %r" % (proc.stdout, proc.stderr))
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "sarif", "T"])
+    try:
+        log = json.loads(proc.stdout.decode("utf-8"))
+        (run,) = log["runs"]
+        rules = {r["id"]: r for r in run["tool"]["driver"]["rules"]}
+        got = (log["version"], run["tool"]["driver"]["name"],
+               [(r["ruleId"], r["level"], r["locations"][0]["physicalLocation"]["region"],
+                 r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"])
+                for r in run["results"]])
+        if not {"TVR101", "TVR207", "TVR299"} <= set(rules):
+            failures.append("SARIF rules: %s" % sorted(rules))
+        if any(not r["help"]["text"] or not r["shortDescription"]["text"] for r in rules.values()):
+            failures.append("a SARIF rule without its texts")
+        # A build's talvero.exe has no reference beside it: its rules carry their titles only.
+        if not ON_WINDOWS and not rules["TVR207"]["help"]["text"].startswith("The line does nothing, but is one letter away from a keyword"):
+            failures.append("TVR207's help: %r" % rules["TVR207"]["help"]["text"][:60])
+    except (ValueError, KeyError, TypeError) as e:
+        got = repr(e)
+    want_sarif = ("2.1.0", "talvero",
+                  [("TVR207", "warning", {"startLine": 2, "startColumn": 4}, "T.TVR"),
+                   ("TVR114", "error", {"startLine": 3, "startColumn": 2}, "T.TVR")])
+    if got != want_sarif or proc.returncode != 1:
+        failures.append("SARIF: %r" % (got,))
+    if not ON_WINDOWS:
+        failures += check_documentation(talvero)
+    for f in failures:
+        print("FAIL " + f)
+    return len(failures)
+
+
+def check_documentation(talvero):
+    """From a build directory, findings link to the source tree's reference, at the heading."""
+    proc, _ = check(talvero, FORMS_SCRIPT, ["--format", "json", "T"])
+    links = [f.get("documentation") for f in json.loads(proc.stdout)["files"][0]["findings"]]
+    reference = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                             "docs", "language.md")
+    with open(reference, encoding="utf-8") as f:
+        headings = {re.sub(r"[^\w\- ]", "", h.lower()).replace(" ", "-")
+                    for h in re.findall(r"^#### (TVR\d{3}: .*)$", f.read(), re.M)}
+    for link in links:
+        if not link or not link.startswith("file://"):
+            return ["no documentation link: %r" % links]
+        path, _, anchor = link[len("file://"):].partition("#")
+        if os.path.realpath(path) != os.path.realpath(reference) or anchor not in headings:
+            return ["the link %s is not a heading of %s" % (link, reference)]
+    return []
 
 
 def check_json_large(talvero):
@@ -516,8 +598,8 @@ def guarded_gotos(count, missing):
 
 
 CASES.append(("40 distinct goto targets, the 38th missing", guarded_gotos(40, 37),
-              [(2 + 9 * 37 + 6, "error", "TVR114", 'LABEL "l37x:" not found!',
-                ['did you mean "l37:"?'])], 1))
+              by_line([(2 + 9 * 37 + 6, "error", "TVR114", 'LABEL "l37x:" not found!',
+                ['did you mean "l37:"?'])] + [nothing_makes(4, "x.var")]), 1))
 
 # A goto whose target is the last command line: reading resumes at the end of the script.
 LANDS_AT_END = ("the goto lands on line 4, and no command line follows it",)
@@ -533,6 +615,43 @@ CASES.append(("a UTF-8 character across a piece boundary",
               "beginprogram\ndisplay\n" + "x" * 253 + "\u00e9yz\nenddisplay\nendprogram\n",
               [(3, "warning", "TVR211", "line of 254 characters or more: it is read in pieces "
                 "of at most 254 characters, each taken as a line of its own")], 0))
+
+# Hints on runs that fail or never end although no line of the script is wrong on its own.
+LOOP_HINT = ("this goto goes back to line 2, and no condition of the loop holds for an empty "
+             "answer: once input ends, the userinput of line 3 reads one each time, and the run "
+             "goes round for ever")
+MENU = ("beginprogram\nmenu:\nuserinput\nchoice\nif\nvariable\nchoice\nequals\nvalue\nq\n"
+        "goto\ndone:\nendif\ngoto\nmenu:\ndone:\nendprogram\n")
+CASES += [
+    ("a menu loop that input's end never leaves", MENU, [(14, "warning", "TVR230", LOOP_HINT)], 0),
+    # A condition that holds for an empty answer, a jump or a program in the loop: a way out.
+    ("a menu loop left on an empty answer",
+     MENU.replace("value\nq\n", "value\nq\ngoto\ndone:\nendif\nif\nvariable\nchoice\n"
+                  "does not equal\nvalue\n1\n"), [], 0),
+    ("a menu loop with a program in it", MENU.replace("goto\nmenu:", "#tool\n0\ngoto\nmenu:"),
+     [(14, "warning", "TVR214", NO_TOOL)], 0),
+    ("a line past a # line's count",
+     "beginprogram\n#tool\n1\nfirst\nsecond\nendprogram\n",
+     [(2, "warning", "TVR214", NO_TOOL),
+      (5, "warning", "TVR231", '"second" is no parameter of the # line of line 2: its count '
+                               "line gives 1, so this line runs as a command, which does nothing")],
+     0),
+    ("a literal with blanks after it",
+     "beginprogram\nuserinput\nanswer\nif\nvariable\nanswer\nequals\nvalue\nyes \t\n"
+     "endif\nif\nvariable\nanswer\nequals\nvalue\n  margin  \nendif\nendprogram\n",
+     [(9, "warning", "TVR232", 'value "yes" has blanks after it on its line, which the run drops: '
+                               "it is compared without them")], 0),
+    ("files that nothing makes",
+     "beginprogram\nviewvariable\nnotes\nshowreturns\nout\nvariable\nkept\n1\nendvariable\n"
+     "viewvariable\nkept\nviewvariable\nnotes\nendprogram\n",
+     [nothing_makes(3, "notes.var"), nothing_makes(5, "out.ret")], 0),
+    ("files that a program may make", "beginprogram\nviewvariable\nnotes\n#tool\n0\nendprogram\n",
+     [(4, "warning", "TVR214", NO_TOOL)], 0),
+    ("a near miss of the end line named at the cut-off",
+     "beginprogram\nvariable\nx\n1\nendvariabel\nendprogram\n",
+     [(2, "error", "TVR108", "ENDVARIABLE command not found!",
+       ['line 5, "endvariabel", does not end it: did you mean endvariable?'])], 1),
+]
 
 # Whether the last command a run reaches ends the run, so no end keyword is needed. A label no
 # goto targets brings no run to the lines after an end or a goto.
@@ -653,6 +772,7 @@ def main():
         if problems:
             failures += 1
             print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
+    failures += check_menu_copy(talvero)
     failures += check_statuses(talvero)
     failures += check_runs_nothing(talvero)
     failures += check_forms(talvero)
@@ -689,6 +809,22 @@ def check_folder(talvero):
             print("FAIL programs in the current directory: %d %r %r" % (
                 proc.returncode, proc.stdout, proc.stderr))
     return failures
+
+
+def check_menu_copy(talvero):
+    """A DOS menu whose loop only a typed choice leaves (a copy of an example as it once was):
+    once input ends, it goes round for ever."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_cases",
+                           "menu_loop.TVR"), "rb") as f:
+        script = f.read()
+    proc, _ = check(talvero, script, ["--codepage", "437", "T"])
+    want = (b"T.TVR:73: warning: this goto goes back to line 14, and no condition of the loop "
+            b"holds for an empty answer: once input ends, the userinput of line 27 reads one each "
+            b"time, and the run goes round for ever [TVR230]\n0 errors, 1 warning\n")
+    if proc.stdout == want and proc.returncode == 0:
+        return 0
+    print("FAIL the menu copy: status %d\n%s" % (proc.returncode, proc.stdout.decode("latin-1")))
+    return 1
 
 
 def check_statuses(talvero):

@@ -54,11 +54,15 @@ Options (only before NAME):
       --ignore CODES   with --check: findings of these codes (TVR204,TVR113)
                        are silenced, and only counted
       --strict         with --check: warnings count as errors for the status
-      --format json    with --check: one JSON document instead of lines
+      --format FORM    with --check: json (one document), gcc (with
+                       columns), sarif (SARIF 2.1.0) or text (the default)
       --trace          show each command line run, as FILE:LINE: TEXT, on
                        standard error
       --lsp            serve the Language Server Protocol on standard input
                        and output, for an editor; runs nothing
+      --dap            serve the Debug Adapter Protocol on standard input and
+                       output: the script that launch names, run under an
+                       editor's debugger
       --codepage CP    the script's text is in DOS code page CP (437, 850,
                        ...): shown in the terminal's character set, typed
                        text stored in CP (default: TALVERO_CODEPAGE)

@@ -10,6 +10,9 @@ Usage: hostile_test.py TALVERO
   the temporary file is gone and the variable holds a whole value.
 - SIGKILL while a value is being written leaves the temporary file, named by the writer's
   process id; the next run that writes that value removes it, and never a living writer's.
+- Every value is replaced whole for every reader: a reader process that opens x.var again and
+  again while a run writes two large values in turn reads one of them whole each time, and
+  the descriptor it kept from before the run still reads the value it opened.
 - A literal's scratch file v0000001.var is written where it is, as long as it is a file of its
   own: a racer that keeps renaming a hard link of an outside file into its name, while a run
   writes the literal over and over, never sees the outside file written.
@@ -155,6 +158,58 @@ def leftovers_removed(talvero):
     return failures
 
 
+# Opens x.var again and again until the file "stop" appears, and checks each read; keeps the
+# first descriptor and reads it again each time. Prints the faults and the count of reads.
+READER = """
+import os, sys
+values = {open(name, "rb").read() for name in sys.argv[1:]}
+first = os.open("x.var", os.O_RDONLY)
+kept = os.pread(first, 1 << 20, 0)
+reads, faults = 0, []
+while not os.path.exists("stop") and len(faults) < 5:
+    with open("x.var", "rb") as f:
+        got = f.read()
+    reads += 1
+    if got not in values:
+        faults.append("read %d bytes: %r" % (len(got), got[:40]))
+    if os.pread(first, 1 << 20, 0) != kept:
+        faults.append("the kept descriptor changed")
+print("%d %s" % (reads, " | ".join(faults)))
+"""
+
+
+def readers_see_whole_values(talvero):
+    """Two values of 6,000 bytes (more than the writer's buffer) in turn, 3,000 times."""
+    values = [b"".join(b"%s line %04d of a large value\r\n" % (c, i) for i in range(200))
+              for c in (b"a", b"b")]
+    text = [v.decode().rstrip("\r\n").split("\r\n") for v in values]
+    script = ["beginprogram", "do", "1500"]
+    for lines in text:
+        script += ["variable", "x"] + lines + ["endvariable"]
+    script += ["doend", "endprogram"]
+    with tempfile.TemporaryDirectory(prefix="talvero-reader-") as work:
+        for name, value in (("old", b"old value\r\n"), ("a", values[0]), ("b", values[1])):
+            with open(os.path.join(work, name + ".txt"), "wb") as f:
+                f.write(value)
+        with open(os.path.join(work, "x.var"), "wb") as f:
+            f.write(b"old value\r\n")
+        with open(os.path.join(work, "w.TVR"), "wb") as f:
+            f.write("".join(line + "\r\n" for line in script).encode())
+        reader = subprocess.Popen([sys.executable, "-c", READER, "old.txt", "a.txt", "b.txt"],
+                                  cwd=work, stdout=subprocess.PIPE)
+        proc = subprocess.run([talvero, "w", "/keep"], cwd=work, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=120)
+        open(os.path.join(work, "stop"), "w").close()
+        out = reader.communicate(timeout=60)[0].decode()
+    failures = []
+    if proc.returncode != 0:
+        failures.append("reader: exit status %d" % proc.returncode)
+    reads, _, faults = out.strip().partition(" ")
+    if faults or not reads.isdigit() or int(reads) == 0:
+        failures.append("reader: after %s reads: %s" % (reads, faults))
+    return failures
+
+
 # Renames a hard link of outside.txt over v0000001.var, again and again, until killed. A
 # rename onto a name of the same file does nothing, so the link is removed after each.
 RACER = """
@@ -207,6 +262,7 @@ def main():
                for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
     checks.append(lambda: leftovers_removed(talvero))
     checks.append(lambda: literal_through_link(talvero))
+    checks.append(lambda: readers_see_whole_values(talvero))
     failures = []
     passed = 0
     for check in checks:

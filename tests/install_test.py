@@ -44,7 +44,7 @@ COMPLETIONS = [
     (["talvero", "tour", "x", ""], ["/keep"]),
     (["talvero", "tour", "x", "/keep", ""], []),
     (["talvero", "--format", "j"], ["json"]),
-    (["talvero", "--format=", ], ["--format=json", "--format=text"]),
+    (["talvero", "--format=", ], ["--format=gcc", "--format=json", "--format=sarif", "--format=text"]),
     (["talvero", "--check", "--ignore", "TVR204", "t"], ["tour"]),
     (["talvero", "--codepage=", ], ["--codepage=437", "--codepage=850"]),
     (["talvero", "--codepage=8"], ["--codepage=850"]),

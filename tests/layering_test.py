@@ -12,8 +12,6 @@ import sys
 
 # The levels from the bottom up; the folders of one level never include each other.
 LAYERS = [["platform"], ["core"], ["store"], ["flow"], ["diag"], ["lsp", "driver"], ["dap"], ["cmd"]]
-# The debugger's layer, above the driver, is checked once it is there.
-OPTIONAL = {"dap"}
 LEVEL = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -45,7 +43,7 @@ def faults(root):
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    missing = [layer for layer in LEVEL if layer not in OPTIONAL and not (root / layer).is_dir()]
+    missing = [layer for layer in LEVEL if not (root / layer).is_dir()]
     if missing:
         print("no such layer folder: " + ", ".join(missing))
         return 1

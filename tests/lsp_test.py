@@ -41,9 +41,10 @@ SCRIPT = ("beginprogram\n"        # 0
 GOTO_TEXT = ("does nothing: goto works only alone on its line, with what it takes on the lines "
              "after")
 class Server:
-    def __init__(self, talvero, cwd, options=(), env=None):
+    def __init__(self, talvero, cwd, options=(), env=None, stderr=None):
         self.proc = subprocess.Popen([talvero, "--lsp", *options], cwd=cwd, env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=stderr)
         self.next_id = 0
         self.notifications = []
 
@@ -135,7 +136,9 @@ def edges(talvero, expect):
                     "dispaly" % label}})
         published = server.diagnostics()["diagnostics"]
         expect("findings to the last line", [(d["range"], d["code"], d["message"]) for d in published],
-               [(span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
+               [(span(4, 0, 1), "TVR233", "nothing makes x.var: no variable block or userinput of "
+                 "the script writes it, the script has no # line, and its folder has no such file"),
+                (span(8, 0, 4), "TVR114", 'LABEL "%s" not found!' % label),
                 (span(11, 0, 7), "TVR207", '"dispaly" does nothing: did you mean display?'),
                 (span(11, 0, 7), "TVR102", "ENDPROGRAM command not found!")])
         symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from report import run_checks
+from wait_channel import main_with_wait_channel, sleeps_in
 
 PROMPT = b"Press RETURN to continue or enter X to stop."
 
@@ -99,14 +99,6 @@ def pager_sees_appended_lines(talvero):
     return []
 
 
-def blocked_in_pipe_write(pid):
-    try:
-        with open("/proc/%d/wchan" % pid) as f:
-            return "pipe" in f.read()
-    except OSError:
-        return False
-
-
 def script_grows_while_output_blocks(talvero):
     with tempfile.TemporaryDirectory(prefix="talvero-grow-") as work:
         script = os.path.join(work, "g.TVR")
@@ -115,9 +107,9 @@ def script_grows_while_output_blocks(talvero):
         proc = subprocess.Popen([talvero, "g"], cwd=work, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 30
-        while not blocked_in_pipe_write(proc.pid) and time.monotonic() < deadline:
+        while not sleeps_in(proc.pid, "pipe") and time.monotonic() < deadline:
             time.sleep(0.01)
-        blocked = blocked_in_pipe_write(proc.pid)
+        blocked = sleeps_in(proc.pid, "pipe")
         with open(script, "ab") as f:
             f.write(b"endprogram\r\n")
         out, err = proc.communicate(timeout=60)
@@ -132,12 +124,8 @@ def script_grows_while_output_blocks(talvero):
 
 
 def main():
-    talvero = os.path.abspath(sys.argv[1])
-    if not os.path.exists("/proc/self/wchan"):
-        print("SKIP: /proc shows no wait channel here")
-        return 77
-    checks = [proc_file_whole, pager_sees_appended_lines, script_grows_while_output_blocks]
-    return run_checks(checks, talvero)
+    return main_with_wait_channel([proc_file_whole, pager_sees_appended_lines,
+                                   script_grows_while_output_blocks])
 
 
 if __name__ == "__main__":

@@ -33,6 +33,7 @@
 #include "diag/check_report.h"
 #include "diag/trace.h"
 #include "driver/interpreter.h"
+#include "tests/fuzz/directory_names.h"
 #include "tests/fuzz/fuzz_check.h"
 
 // Where the sanitizers report, when they are linked in: the real standard error, which a run
@@ -90,21 +91,6 @@ void leave_terminal() {
     if (fd < 0) return;
     ::ioctl(fd, TIOCNOTTY);
     ::close(fd);
-}
-
-std::set<std::string> directory_names(const char* dir) {
-    std::set<std::string> names;
-    DIR* d = ::opendir(dir);
-    fuzz_check(d != nullptr, "cannot list a directory");
-    const std::string own = std::to_string(dirfd(d));  // in a listing of /proc/self/fd
-    while (struct dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
-            (std::strcmp(dir, "/proc/self/fd") != 0 || e->d_name != own)) {
-            names.insert(e->d_name);
-        }
-    }
-    ::closedir(d);
-    return names;
 }
 
 bool is_value_file(const std::string& name) {

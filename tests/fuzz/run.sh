@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for SECONDS (default 900) in WORKERS
-# processes, both targets at once. New inputs go to WORK/TARGET/corpus, failing ones to
+# processes, all three targets at once. New inputs go to WORK/TARGET/corpus, failing ones to
 # WORK/TARGET/found, logs to WORK/TARGET/fuzz-N.log; the committed seeds are only read. Exits 1
 # when a target found a failing input or did not finish its run.
 # Usage: tests/fuzz/run.sh [SECONDS] [WORKERS] [WORK]
@@ -11,7 +11,7 @@ workers=${2:-2}
 work=$(realpath -m "${3:-build-fuzz/runs}")
 
 CXX=clang++ cmake -S . -B build-fuzz -DTALVERO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j8 --target script_reader_fuzz interpreter_fuzz >/dev/null
+cmake --build build-fuzz -j8 --target script_reader_fuzz interpreter_fuzz lsp_server_fuzz >/dev/null
 
 root=$(pwd)
 run_target() {
@@ -31,10 +31,11 @@ run_target() {
 }
 run_target script_reader &
 run_target interpreter -dict="$root/tests/fuzz/keywords.dict" &
+run_target lsp_server -dict="$root/tests/fuzz/lsp.dict" &
 wait
 # The figures of the round; a failing input, or a target that never finished, fails the script.
 status=0
-for target in script_reader interpreter; do
+for target in script_reader interpreter lsp_server; do
     found=$(ls "$work/$target/found" | wc -l)
     echo "$target: $found failing inputs"
     grep -h "DONE\|stat::number_of_executed_units" "$work/$target"/fuzz-*.log || true

@@ -1,0 +1,67 @@
+// DebugRun: one run of a script stepped a command at a time, for the debug adapter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OutputSink;
+class KeyboardSource;
+
+// What launch asks for: the script as on the command line, the run's folder, its options.
+struct LaunchSettings {
+    std::string program;
+    std::string folder;
+    bool keep_files = false;
+    bool no_clear = false;
+    std::string codepage;
+};
+
+struct LoopView {
+    int64_t do_line = 0;
+    int passes_left = 0;  // the current pass included
+};
+
+// The outcome of the last if the run decided.
+struct ConditionView {
+    bool any = false;
+    bool holds = false;
+};
+
+// Where the run stands between two commands.
+struct RunStand {
+    int64_t line = 0;             // the command line about to run; 0 when none is known
+    std::vector<LoopView> loops;  // innermost last
+    ConditionView condition;
+    bool ended = false;
+    int status = 0;
+};
+
+class DebugRun {
+  public:
+    DebugRun();
+    ~DebugRun();
+    DebugRun(const DebugRun&) = delete;
+    DebugRun& operator=(const DebugRun&) = delete;
+
+    // Starts the run up to its first command: false, with refused set, when the options are
+    // refused before anything is shown (an unknown code page). A start-up that fails ends the
+    // run, as its stand says.
+    bool start(const LaunchSettings& settings, OutputSink& out, KeyboardSource& keys,
+               std::string& refused);
+    const RunStand& stand() const { return stand_; }
+    // Runs the command the stand shows, then tells where the run stands.
+    void step();
+    // Ends the run as an interruption does: no end-of-run deletion, status 130.
+    void abandon();
+    // The script file the run opened, for its breakpoints.
+    std::string script_path() const;
+
+    struct State;
+
+  private:
+    void take_stand();
+    std::unique_ptr<State> state_;
+    RunStand stand_;
+};

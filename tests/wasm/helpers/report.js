@@ -1,0 +1,5 @@
+// report: tells that it ran.
+exports.helper = (args, io) => {
+  io.print('report ran\n');
+  return 0;
+};
