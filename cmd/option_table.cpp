@@ -18,6 +18,10 @@ constexpr OptionRule rules[] = {
      "", ""},
     {Option::strict, "--strict", "", "", true,
      "with --check: warnings count as errors for the status", "", ""},
+    {Option::fix, "--fix", "", "", true,
+     "with --check: make the sure fixes in the script's\n"
+     "file, and say what changed",
+     "", ""},
     {Option::format, "--format", "", "FORM", true,
      "with --check: json (one document), gcc (with\n"
      "columns), sarif (SARIF 2.1.0) or text (the default)",

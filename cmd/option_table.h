@@ -12,6 +12,7 @@ enum class Option {
     check,
     ignore,
     strict,
+    fix,
     format,
     trace,
     lsp,

@@ -121,6 +121,9 @@ void apply(const OptionRule& rule, const Value& value, CommandLine& cl) {
         case Option::strict:
             options.check_strict = true;
             break;
+        case Option::fix:
+            options.check_fix = true;
+            break;
         case Option::format:
             if (value.text == "json") {
                 options.check_format = CheckFormat::json;

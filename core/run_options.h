@@ -21,6 +21,7 @@ struct RunOptions {
     // reference whose sections the findings link to (empty when there is none to link to).
     std::vector<std::string> check_ignore;
     bool check_strict = false;
+    bool check_fix = false;  // make the sure fixes in the script's file instead of reporting
     CheckFormat check_format = CheckFormat::text;
     std::string reference;
     bool lsp = false;      // serve the language server protocol on standard input and output

@@ -1,71 +1,34 @@
 // DapChannel: frames read by a thread into a queue; responses and events numbered as sent.
 #include "dap/channel.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "lsp/json_rpc.h"
+
 using nlohmann::json;
 
-DapChannel::~DapChannel() {
-    // The reader blocks in a read of the protocol's input, which only the client ends; a
-    // session that ends first leaves it to end with the process.
-    if (reader_.joinable()) reader_.detach();
-}
+struct DapChannel::Shared {
+    Shared(std::FILE* in, std::FILE* out) : rpc(in, out) {}
 
-void DapChannel::start() {
-    reader_ = std::thread([this] { read_all(); });
-}
+    JsonRpcStream rpc;
+    std::mutex queue_lock;
+    std::condition_variable arrived;
+    std::deque<json> queue;
+    bool ended = false;
+    std::mutex send_lock;
+    int64_t seq = 0;
 
-// A frame that holds no message is answered here: the session only sees messages.
-void DapChannel::read_all() {
-    for (bool reading = true; reading;) {
-        Frame frame = rpc_.read();
-        switch (frame.kind) {
-            case Frame::Kind::message:
-                break;
-            case Frame::Kind::not_json:
-                refuse(json(), "the message is not JSON");
-                continue;
-            case Frame::Kind::too_large:
-                refuse(json(), "a message of " + std::to_string(frame.length) +
-                                   " bytes skipped: over the limit of " +
-                                   std::to_string(JsonRpcStream::body_limit) + " bytes");
-                continue;
-            case Frame::Kind::broken:
-                std::fprintf(stderr, "talvero: debug adapter: cannot read on: %s\n",
-                             frame.why.c_str());
-                reading = false;
-                break;
-            case Frame::Kind::ended:
-                reading = false;
-                break;
-        }
-        std::lock_guard<std::mutex> lock(queue_lock_);
-        if (reading) {
-            queue_.push_back(std::move(frame.message));
-        } else {
-            ended_ = true;
-        }
-        arrived_.notify_all();
+    void send(json message) {
+        std::lock_guard<std::mutex> lock(send_lock);
+        message["seq"] = ++seq;
+        rpc.write(message);
     }
-}
-
-std::optional<json> DapChannel::next(bool wait) {
-    std::unique_lock<std::mutex> lock(queue_lock_);
-    if (wait) arrived_.wait(lock, [this] { return !queue_.empty() || ended_; });
-    if (queue_.empty()) return std::nullopt;
-    json message = std::move(queue_.front());
-    queue_.pop_front();
-    return message;
-}
-
-bool DapChannel::ended() {
-    std::lock_guard<std::mutex> lock(queue_lock_);
-    return ended_ && queue_.empty();
-}
-
-void DapChannel::send(json message) {
-    std::lock_guard<std::mutex> lock(send_lock_);
-    message["seq"] = ++seq_;
-    rpc_.write(message);
-}
+    void read_all();
+};
 
 namespace {
 
@@ -81,23 +44,87 @@ json reply_to(const json& request, bool success) {
             {"command", command ? request["command"] : json("")}};
 }
 
+json refusal(const json& request, const std::string& message) {
+    json response = reply_to(request, false);
+    response["message"] = message;
+    response["body"] = {{"error", {{"id", 1}, {"format", message}}}};
+    return response;
+}
+
 }  // namespace
+
+// A frame that holds no message is answered here: the session only sees messages.
+void DapChannel::Shared::read_all() {
+    for (bool reading = true; reading;) {
+        Frame frame = rpc.read();
+        switch (frame.kind) {
+            case Frame::Kind::message:
+                break;
+            case Frame::Kind::not_json:
+                send(refusal(json(), "the message is not JSON"));
+                continue;
+            case Frame::Kind::too_large:
+                send(refusal(json(), "a message of " + std::to_string(frame.length) +
+                                         " bytes skipped: over the limit of " +
+                                         std::to_string(JsonRpcStream::body_limit) + " bytes"));
+                continue;
+            case Frame::Kind::broken:
+                std::fprintf(stderr, "talvero: debug adapter: cannot read on: %s\n",
+                             frame.why.c_str());
+                reading = false;
+                break;
+            case Frame::Kind::ended:
+                reading = false;
+                break;
+        }
+        std::lock_guard<std::mutex> lock(queue_lock);
+        if (reading) {
+            queue.push_back(std::move(frame.message));
+        } else {
+            ended = true;
+        }
+        arrived.notify_all();
+    }
+}
+
+DapChannel::DapChannel(std::FILE* in, std::FILE* out)
+    : shared_(std::make_shared<Shared>(in, out)) {}
+
+DapChannel::~DapChannel() = default;
+
+void DapChannel::start() {
+    // Left to end with the process when the session ends first: it holds what it uses.
+    std::thread([shared = shared_] { shared->read_all(); }).detach();
+}
+
+std::optional<json> DapChannel::next(bool wait) {
+    Shared& s = *shared_;
+    std::unique_lock<std::mutex> lock(s.queue_lock);
+    if (wait) s.arrived.wait(lock, [&s] { return !s.queue.empty() || s.ended; });
+    if (s.queue.empty()) return std::nullopt;
+    json message = std::move(s.queue.front());
+    s.queue.pop_front();
+    return message;
+}
+
+bool DapChannel::ended() {
+    Shared& s = *shared_;
+    std::lock_guard<std::mutex> lock(s.queue_lock);
+    return s.ended && s.queue.empty();
+}
 
 void DapChannel::respond(const json& request, const json& body) {
     json response = reply_to(request, true);
     if (!body.is_null()) response["body"] = body;
-    send(std::move(response));
+    shared_->send(std::move(response));
 }
 
 void DapChannel::refuse(const json& request, const std::string& message) {
-    json response = reply_to(request, false);
-    response["message"] = message;
-    response["body"] = {{"error", {{"id", 1}, {"format", message}}}};
-    send(std::move(response));
+    shared_->send(refusal(request, message));
 }
 
 void DapChannel::event(const std::string& name, const json& body) {
     json message = {{"type", "event"}, {"event", name}};
     if (!body.is_null()) message["body"] = body;
-    send(std::move(message));
+    shared_->send(std::move(message));
 }

@@ -1,24 +1,18 @@
-// DapChannel: the debug adapter protocol's messages, read on a thread of their own, sent under one
-// lock.
+// DapChannel: the debug adapter protocol's messages, read on a thread of their own, sent under
+// one lock.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
-
-#include "lsp/json_rpc.h"
 
 // The reading thread only frames and parses; every message is handled on the thread that
 // takes it with next(), so requests reach a running script between two of its commands.
 class DapChannel {
   public:
-    DapChannel(std::FILE* in, std::FILE* out) : rpc_(in, out) {}
+    DapChannel(std::FILE* in, std::FILE* out);
     ~DapChannel();
     DapChannel(const DapChannel&) = delete;
     DapChannel& operator=(const DapChannel&) = delete;
@@ -35,16 +29,10 @@ class DapChannel {
     void refuse(const nlohmann::json& request, const std::string& message);
     void event(const std::string& name, const nlohmann::json& body);
 
-  private:
-    void read_all();
-    void send(nlohmann::json message);
+    // What the reading thread shares with the channel; it outlives the channel while the
+    // thread still waits in a read of the protocol's input, which only the client ends.
+    struct Shared;
 
-    JsonRpcStream rpc_;
-    std::thread reader_;
-    std::mutex queue_lock_;
-    std::condition_variable arrived_;
-    std::deque<nlohmann::json> queue_;
-    bool ended_ = false;
-    std::mutex send_lock_;
-    int64_t seq_ = 0;
+  private:
+    std::shared_ptr<Shared> shared_;
 };

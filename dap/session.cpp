@@ -1,6 +1,7 @@
 // The debug adapter: requests handled between two commands of the run, stops decided after each.
 #include "dap/session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -109,7 +110,7 @@ class Session {
     int64_t out_do_line_ = 0;   // and the do line of the innermost
     int64_t stopped_line_ = 0;  // the command the run stands at, or reads the keyboard in
     int64_t last_if_line_ = 0;  // the line of the last if run
-    std::vector<ShownValue> shown_values_;
+    std::vector<ShownValue> shown_values_;  // what the references of this stop show
     std::unique_ptr<ConsoleOutput> output_;
     std::unique_ptr<ConsoleInput> input_;
     std::unique_ptr<DebugRun> run_;
@@ -373,6 +374,7 @@ bool Session::left_loop(const RunStand& at) const {
 
 void Session::stop(const std::string& reason, const std::string& description) {
     pause_asked_ = false;
+    shown_values_.clear();  // a stop's references hold until the run goes on
     stage_ = reason == "pause" && !description.empty() ? Stage::reading : Stage::stopped;
     streams_.drain();
     json body = {{"reason", reason}, {"threadId", thread_id}, {"allThreadsStopped", true}};

@@ -11,6 +11,7 @@
 #include "diag/checker.h"
 #include "diag/line_columns.h"
 #include "diag/reference_links.h"
+#include "diag/script_fixer.h"
 #include "platform/charset.h"
 #include "platform/codepage.h"
 #include "platform/output.h"
@@ -58,11 +59,24 @@ class JsonReport : public FindingSink {
         if (const std::string link = links_.link(f.code); !link.empty()) {
             finding["documentation"] = link;
         }
+        if (!f.fixes.empty()) finding["fixes"] = fixes(f.fixes);
         findings_.push_back(std::move(finding));
     }
     nlohmann::json take_findings() { return std::exchange(findings_, nlohmann::json::array()); }
 
   protected:
+    // Each fix as {title, sure, edits: [{line, lines, text}]}, its text in UTF-8.
+    nlohmann::json fixes(const std::vector<Fix>& made) const {
+        nlohmann::json list = nlohmann::json::array();
+        for (const Fix& fix : made) {
+            nlohmann::json edits = nlohmann::json::array();
+            for (const FixEdit& e : fix.edits) {
+                edits.push_back({{"line", e.line}, {"lines", e.lines}, {"text", utf8(e.text)}});
+            }
+            list.push_back({{"title", utf8(fix.title)}, {"sure", fix.sure}, {"edits", edits}});
+        }
+        return list;
+    }
     std::string utf8(const std::string& text) const {
         return codepage_text_to_utf8(code_page_, text);
     }
@@ -201,6 +215,10 @@ int check_script(Platform& platform, const RunOptions& options) {
     ReferenceLinks links(options.reference);
     for (size_t i = 0; i <= options.further_scripts.size(); ++i) {
         const std::string& name = i == 0 ? options.script_arg : options.further_scripts[i - 1];
+        if (options.check_fix) {
+            status = std::max(status, fix_script(out, settings, name));
+            continue;
+        }
         CheckCounts counts;
         if (!check_one(out, options, settings, links, name, counts, files)) {
             status = 2;
@@ -211,6 +229,7 @@ int check_script(Platform& platform, const RunOptions& options) {
         all.warnings += counts.warnings;
         all.silenced += counts.silenced;
     }
+    if (options.check_fix) return platform.finish(status);
     const auto dump = [](const nlohmann::json& document) {
         return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     };

@@ -54,6 +54,20 @@ std::string_view block_of(Part part) {
     }
 }
 
+// A sure fix that rewrites the line of a read.
+FixRequest line_fix(const WalkRead& r, std::string title, std::vector<std::string> new_lines) {
+    return {std::move(title), true, r.line, r.start, std::string(r.text.view()), std::move(new_lines)};
+}
+
+// Lines added at the end of the script: they change how a run ends, so they are never sure.
+FixRequest added_at_end(std::string title, std::string_view line) {
+    return {std::move(title), false, 0, -1, {}, {std::string(line)}};
+}
+FixRequest add_endprogram() {
+    return added_at_end("Add " + std::string(keyword::endprogram) + " at the end",
+                        keyword::endprogram);
+}
+
 // A message of the language as a finding shows it, without its line break.
 std::string finding_text(std::string_view message) { return std::string(without_newline(message)); }
 std::string finding_text(Enclosed message, std::string_view name) {
@@ -87,11 +101,13 @@ class Checker {
     void start_program();
     bool settle(const WalkState& state, Finding& settled);
     void settle_early();
-    void warn(Code code, int64_t line, std::string message, std::vector<std::string> notes = {}) {
-        findings_.add(line, code, std::move(message), std::move(notes));
+    void warn(Code code, int64_t line, std::string message, std::vector<std::string> notes = {},
+              const std::vector<FixRequest>& fixes = {}) {
+        findings_.add(line, code, std::move(message), std::move(notes), fixes);
     }
-    void error(Code code, int64_t line, std::string message, std::vector<std::string> notes = {}) {
-        findings_.add(line, code, std::move(message), std::move(notes));
+    void error(Code code, int64_t line, std::string message, std::vector<std::string> notes = {},
+               const std::vector<FixRequest>& fixes = {}) {
+        findings_.add(line, code, std::move(message), std::move(notes), fixes);
     }
 
     void take_silencing(const WalkRead& r);
@@ -130,6 +146,7 @@ bool Checker::run() {
     const bool opened = script_.in_memory ? walker_.open_text(script_.text)
                                           : walker_.open(script_.folder, script_.path.c_str());
     if (!opened) return false;
+    findings_.spell_fixes_in(walker_.bytes());
     if (!reach_.run(walker_)) {
         unchecked_ = "cannot follow its jumps";
         return false;
@@ -173,7 +190,7 @@ void Checker::check_off_frame() {
         at_ = &walker_;
         Finding settled;
         if (end.at_end && any && settle(end.state, settled)) {
-            findings_.add(settled.line, settled.kind, settled.message);
+            findings_.add(std::move(settled));
         }
     }
     findings_.put_aside(false);
@@ -205,6 +222,9 @@ bool Checker::settle(const WalkState& s, Finding& f) {
     } else if (!cut.empty()) {
         f = Finding{s.command_line, cut_off_code(s.expect), cut};
         const std::string_view end = rule_of(s.expect).end_line;
+        if (!end.empty() && block_of(s.expect).size() > 0) {
+            findings_.spell({added_at_end("Add " + std::string(end) + " at the end", end)}, f);
+        }
         if (near_end_line_ != 0 && !end.empty()) {
             f.notes.push_back("line " + std::to_string(near_end_line_) + ", " + quoted(near_end_) +
                               ", does not end it: did you mean " + std::string(end) + "?");
@@ -213,6 +233,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
         return false;
     } else if (!s.any_command) {
         f = Finding{s.start_line, Code::no_endprogram, finding_text(message::no_endprogram)};
+        findings_.spell({add_endprogram()}, f);
     } else if (s.command == Command::go_to || s.command == Command::end) {
         return false;
     } else if (s.command == Command::if_condition && !s.constant) {
@@ -224,6 +245,7 @@ bool Checker::settle(const WalkState& s, Finding& f) {
                         finding_text(message::no_endprogram)};
     } else {
         f = Finding{s.command_line, Code::no_endprogram, finding_text(message::no_endprogram)};
+        findings_.spell({add_endprogram()}, f);
     }
     return true;
 }
@@ -450,9 +472,17 @@ void Checker::check_idle_line(const WalkRead& r) {
     std::string_view line = r.lowered.view();
     std::string_view keyword = keyword_with_text(line);
     if (!keyword.empty()) {
+        std::vector<FixRequest> fixes;
+        if (keyword == keyword::go_to) {
+            const std::string_view target = trim_view(r.text.view().substr(keyword.size()));
+            fixes.push_back(line_fix(r, "Put the target " + std::string(target) + " on a line of its own",
+                                     {std::string(r.text.view().substr(0, keyword.size())),
+                                      std::string(target)}));
+        }
         warn(Code::keyword_with_more, r.line,
              quoted(line) + " does nothing: " + std::string(keyword) +
-                 " works only alone on its line, with what it takes on the lines after");
+                 " works only alone on its line, with what it takes on the lines after",
+             {}, fixes);
         return;
     }
     if (at_->state().command == Command::label) return;
@@ -467,7 +497,8 @@ void Checker::check_idle_line(const WalkRead& r) {
     keyword = near_keyword(line);
     if (!keyword.empty()) {
         warn(Code::near_miss, r.line,
-             quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?");
+             quoted(line) + " does nothing: did you mean " + std::string(keyword) + "?", {},
+             {line_fix(r, "Change to " + std::string(keyword), {std::string(keyword)})});
     }
 }
 
@@ -483,7 +514,8 @@ void Checker::check_block_end(const WalkRead& r, std::string_view block) {
     if (r.lowered == end) {
         warn(Code::capitalised_end, r.line,
              quoted(r.text.view()) + " does not end" + where + ": only lower-case " +
-                 std::string(end) + " does");
+                 std::string(end) + " does",
+             {}, {line_fix(r, "Change to " + std::string(end), {std::string(end)})});
         return;
     }
     std::string hidden;
@@ -523,9 +555,13 @@ void Checker::check_goto(const WalkRead& r) {
     const GotoLanding& landing = reach_.gotos().resolve(r.lowered);
     if (!landing.found) {
         std::vector<std::string> notes;
-        if (!landing.near.empty()) notes.push_back("did you mean " + quoted(landing.near) + "?");
+        std::vector<FixRequest> fixes;
+        if (!landing.near.empty()) {
+            notes.push_back("did you mean " + quoted(landing.near) + "?");
+            fixes.push_back(line_fix(r, "Change to " + landing.near, {landing.near}));
+        }
         error(Code::label_not_found, at, finding_text(message::label_not_found, r.lowered.view()),
-              notes);
+              notes, fixes);
         return;
     }
     if (at_ == &walker_) hints_.take_jump(at, landing.line, findings_);
@@ -533,7 +569,8 @@ void Checker::check_goto(const WalkRead& r) {
     if (nothing_after(landing)) {
         error(Code::no_endprogram, at, finding_text(message::no_endprogram),
               {"the goto lands on line " + std::to_string(landing.line) +
-               ", and no command line follows it"});
+               ", and no command line follows it"},
+              {add_endprogram()});
         return;
     }
     if (landing.part == Part::command && landing.after.expect != Part::command) {

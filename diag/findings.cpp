@@ -26,8 +26,21 @@ bool Findings::silenced(const Finding& f) const {
     return false;
 }
 
-void Findings::add(int64_t line, Code code, std::string message, std::vector<std::string> notes) {
+void Findings::spell(const std::vector<FixRequest>& fixes, Finding& f) const {
+    for (const FixRequest& request : fixes) {
+        Fix fix;
+        if (spell_fix(bytes_, request, fix)) f.fixes.push_back(std::move(fix));
+    }
+}
+
+void Findings::add(int64_t line, Code code, std::string message, std::vector<std::string> notes,
+                   const std::vector<FixRequest>& fixes) {
     Finding f(line, code, std::move(message), std::move(notes));
+    spell(fixes, f);
+    add(std::move(f));
+}
+
+void Findings::add(Finding f) {
     if (aside_mode_) {
         auto after = std::upper_bound(aside_.begin(), aside_.end(), f.line,
                                       [](int64_t l, const Finding& h) { return l < h.line; });

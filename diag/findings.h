@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag/finding_codes.h"
+#include "diag/fixes.h"
 
 struct Finding {
     Finding() = default;
@@ -26,6 +27,7 @@ struct Finding {
     Code kind = Code::other_warning;
     std::string_view code =
         code_id(Code::other_warning);  // "TVR113": errors TVR1xx, warnings TVR2xx
+    std::vector<Fix> fixes;  // what mends it, where the checker knows
 };
 
 // Where settled findings go: the text report, the JSON document, the language server.
@@ -46,7 +48,13 @@ class Findings {
   public:
     explicit Findings(FindingSink& sink) : sink_(sink) {}
 
-    void add(int64_t line, Code code, std::string message, std::vector<std::string> notes = {});
+    void add(int64_t line, Code code, std::string message, std::vector<std::string> notes = {},
+             const std::vector<FixRequest>& fixes = {});
+    void add(Finding f);
+    // The script's bytes, on which the fixes asked for are spelled out.
+    void spell_fixes_in(ScriptBytes bytes) { bytes_ = bytes; }
+    // The fixes of the requests that the script's lines allow, into f.
+    void spell(const std::vector<FixRequest>& fixes, Finding& f) const;
     // Holds what follows; releases what was held before.
     void hold();
     // Lets the held findings go, with the finding that settles the command, if any, in its
@@ -82,6 +90,7 @@ class Findings {
     void put_aside_before(int64_t line);
 
     FindingSink& sink_;
+    ScriptBytes bytes_;
     bool aside_mode_ = false;
     std::vector<Finding> aside_;  // in line order
     bool holding_ = false;

@@ -245,6 +245,7 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                                               : variable_extension),
                               {},
                               {},
+                              0,
                               0};
             return;
         case Part::comparison:
@@ -268,6 +269,7 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                                                                : return_file_name(r.lowered.view());
     }
     operand.line = r.line;
+    operand.start = r.start;
     if (r.part != Part::second_name) return;
     if (!in_body_) {
         // Equals of a variable and a literal: no empty value equals a literal, never empty.
@@ -295,7 +297,9 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                          "value " + quoted(o->text) + " is compared as " + quoted(lowered.view()) +
                              ": a literal is lowered, what a file holds is compared as it is, "
                              "so a typed " +
-                             o->text + " does not equal it");
+                             o->text + " does not equal it",
+                         {}, {{"Write " + std::string(lowered.view()) + " in lower case", true,
+                               o->line, o->start, o->text, {std::string(lowered.view())}}});
         }
     }
 }

@@ -38,6 +38,7 @@ class ScriptHints {
         std::string text;       // a literal as written, letter case kept
         std::string file;       // the file a name names
         int64_t line = 0;
+        int64_t start = 0;  // the byte position of its line
     };
     void take_command(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
     void take_condition(const WalkRead& r, Findings& findings);

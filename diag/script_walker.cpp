@@ -50,6 +50,7 @@ void ScriptWalker::restart(int64_t pos, const WalkState& state) {
 }
 
 bool ScriptWalker::next(WalkRead& read) {
+    read.start = reader_.tell();
     reader_.read_line(read.text);
     if (reader_.failed()) return false;
     read.raw_length = static_cast<int>(std::strlen(read.text.text));

@@ -51,6 +51,7 @@ struct WalkRead {
     bool trailing_blank = false;  // the trim dropped a blank or tab at its end
     char raw_first = 0;           // its first character before the trim
     int64_t line = 0;    // the physical line the read began on
+    int64_t start = 0;   // the byte position the read began at
     Part part = Part::command;
     bool blank = false;
     bool continues = false;           // began inside the physical line of the read before

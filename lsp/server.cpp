@@ -7,6 +7,7 @@
 #include <new>
 
 #include "diag/checker.h"
+#include "lsp/code_actions.h"
 #include "lsp/document.h"
 #include "lsp/json_rpc.h"
 #include "lsp/keywords.h"
@@ -27,6 +28,7 @@ struct Collected : FindingSink {
 struct OpenDocument {
     Document text;
     ScriptIndex index;
+    std::vector<Finding> findings;
 };
 
 // JSON-RPC's and the protocol's error codes.
@@ -97,7 +99,7 @@ class LanguageServer {
     Reply answer(const std::string& method, const json& params);
     Reply answer_on_document(const std::string& method, const json& params);
     void open(const std::string& uri, const std::string& text);
-    void publish(const std::string& uri, const OpenDocument& doc, const Collected& found);
+    void publish(const std::string& uri, const OpenDocument& doc);
     void check_failed(const std::string& uri, const std::string& why);
     void send(const json& message);
     void send_error(const json& id, int code, const std::string& message);
@@ -257,7 +259,8 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
                       {"referencesProvider", true},
                       {"hoverProvider", true},
                       {"documentSymbolProvider", true},
-                      {"completionProvider", json::object()}}},
+                      {"completionProvider", json::object()},
+                      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
                     {"serverInfo", {{"name", "talvero"}}}};
     }
     if (method == "shutdown") {
@@ -266,7 +269,7 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
     }
     for (const char* known : {"textDocument/definition", "textDocument/references",
                               "textDocument/hover", "textDocument/completion",
-                              "textDocument/documentSymbol"}) {
+                              "textDocument/documentSymbol", "textDocument/codeAction"}) {
         if (method == known) return answer_on_document(method, params);
     }
     return Reply::failure(rpc_error::method_not_found, "method not found: " + method);
@@ -280,8 +283,10 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     if (uri == nullptr) return Reply::failure(rpc_error::invalid_params, "no textDocument with a uri");
     const bool lists = method == "textDocument/references" ||
                        method == "textDocument/documentSymbol" ||
-                       method == "textDocument/completion";
-    const bool positioned = method != "textDocument/documentSymbol";
+                       method == "textDocument/completion" ||
+                       method == "textDocument/codeAction";
+    const bool positioned =
+        method != "textDocument/documentSymbol" && method != "textDocument/codeAction";
     uint64_t at = 0;
     const PositionShape shape = positioned ? position_line(params, at) : PositionShape::line;
     if (shape == PositionShape::bad) {
@@ -298,6 +303,9 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     if (method == "textDocument/references") return references(*uri, doc, line);
     if (method == "textDocument/hover") return hover(doc, line);
     if (method == "textDocument/completion") return completion(doc);
+    if (method == "textDocument/codeAction") {
+        return code_actions(*uri, doc.text, doc.findings, params, code_page_);
+    }
     return symbols(*uri, doc);
 }
 
@@ -313,12 +321,14 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
             ScriptSource::memory(doc.text.bytes(), uri, Folder(entry_, uri_folder(uri)));
         checked = check_source(script, CheckSettings{}, found, counts);
         index_script(doc.text.bytes(), doc.index);
+        doc.findings = std::move(found.findings);
     } catch (const std::bad_alloc&) {
         doc.index = ScriptIndex{};
+        doc.findings.clear();
         counts.unchecked = "out of memory";
     }
     if (checked) {
-        publish(uri, doc, found);
+        publish(uri, doc);
     } else {
         check_failed(uri, counts.unchecked.empty() ? "it cannot be read" : counts.unchecked);
     }
@@ -333,34 +343,16 @@ void LanguageServer::check_failed(const std::string& uri, const std::string& why
           {"params", {{"type", 1}, {"message", "talvero " + utf8(text)}}}});
 }
 
-void LanguageServer::publish(const std::string& uri, const OpenDocument& doc,
-                             const Collected& found) {
+void LanguageServer::publish(const std::string& uri, const OpenDocument& doc) {
     json diagnostics = json::array();
-    for (const Finding& f : found.findings) {
-        std::string message = f.message;
-        for (const std::string& note : f.notes) message += "\n" + note;
-        diagnostics.push_back({{"range", range(doc.text, f.line)},
-                               {"severity", f.error ? 1 : 2},
-                               {"code", std::string(f.code)},
-                               {"source", "talvero"},
-                               {"message", utf8(message)}});
-    }
+    for (const Finding& f : doc.findings) diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", diagnostics}}}});
 }
 
 // The text of a line, without the blanks around it.
-json LanguageServer::range(const Document& doc, int64_t line) const {
-    int64_t n = std::max<int64_t>(0, std::min(line - 1, doc.line_count() - 1));
-    std::string_view l = doc.line(n);
-    size_t first = l.find_first_not_of(" \t");
-    size_t last = l.find_last_not_of(" \t");
-    int64_t from = first == std::string_view::npos ? 0 : doc.units(n, first);
-    int64_t to = last == std::string_view::npos ? 0 : doc.units(n, last + 1);
-    return {{"start", {{"line", n}, {"character", from}}},
-            {"end", {{"line", n}, {"character", to}}}};
-}
+json LanguageServer::range(const Document& doc, int64_t line) const { return line_range(doc, line); }
 
 json LanguageServer::location(const std::string& uri, const Document& doc, int64_t line) const {
     return {{"uri", uri}, {"range", range(doc, line)}};

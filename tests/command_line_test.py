@@ -54,6 +54,8 @@ Options (only before NAME):
       --ignore CODES   with --check: findings of these codes (TVR204,TVR113)
                        are silenced, and only counted
       --strict         with --check: warnings count as errors for the status
+      --fix            with --check: make the sure fixes in the script's
+                       file, and say what changed
       --format FORM    with --check: json (one document), gcc (with
                        columns), sarif (SARIF 2.1.0) or text (the default)
       --trace          show each command line run, as FILE:LINE: TEXT, on

@@ -204,6 +204,8 @@ def breakpoints_in_a_loop(talvero, expect):
             (True, 18, "moved to the next command line"),
             (False, 40, "no command at or after this line: a run stops nowhere here")])
         expect("first stop", stopped(a), ("breakpoint", 8))
+        expect("start-up clear", a.events[0]["body"]["output"] if a.events else None,
+               "[screen cleared]\n")
         expect("frames", frames(a), [("line 8", 8), ("do, 3 passes left", 6)])
         expect("variables", scope_values(a, "Variables"), [("count.var", "7")])
         expect("loops", scope_values(a, "Loops"), [("do on line 6", "3 passes left")])
@@ -263,6 +265,56 @@ def stepping(talvero, expect):
         expect("outer loop ended", stopped(a), ("step", 11))
         a.request("next", {"threadId": 1})
         expect("exited", a.event("exited")["body"], {"exitCode": 0})
+        a.request("disconnect", {})
+        a.close()
+
+
+LEFT = ("beginprogram\n"   # 1
+        "do\n"             # 2
+        "5\n"              # 3
+        "display\n"        # 4
+        "in\n"             # 5
+        "enddisplay\n"     # 6
+        "goto\n"           # 7
+        "out:\n"           # 8
+        "doend\n"          # 9
+        "out:\n"           # 10
+        "display\n"        # 11
+        "left\n"           # 12
+        "enddisplay\n"     # 13
+        "endprogram\n")    # 14
+
+
+def loop_left_by_goto(talvero, expect):
+    with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
+        a = launched(talvero, work, LEFT, breakpoints=[4])
+        expect("in the loop", stopped(a), ("breakpoint", 4))
+        a.request("stepOut", {"threadId": 1})
+        expect("left by its goto", stopped(a), ("step", 11))
+        expect("still open", frames(a), [("line 11", 11), ("do, 5 passes left", 2)])
+        a.request("continue", {"threadId": 1})
+        expect("exited", a.event("exited")["body"], {"exitCode": 0})
+        a.request("disconnect", {})
+        a.close()
+
+
+def breakpoints_before_launch(talvero, expect):
+    """A client that sets breakpoints before launch, and counts lines from 0."""
+    with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
+        write(work, "T.TVR", LEFT)
+        a = Adapter(talvero, work)
+        a.request("initialize", {"adapterID": "talvero", "linesStartAt1": False})
+        early = a.request("setBreakpoints", {"source": {"path": os.path.join(work, "T.TVR")},
+                                             "breakpoints": [{"line": 4}]})
+        expect("not yet placed", [(b["verified"], b["line"])
+                                  for b in early["body"]["breakpoints"]], [(False, 4)])
+        a.request("launch", {"program": "T", "cwd": work})
+        changed = a.event("breakpoint")["body"]
+        expect("placed at launch", (changed["reason"], changed["breakpoint"]["verified"],
+                                    changed["breakpoint"]["line"]), ("changed", True, 6))
+        a.request("configurationDone")
+        expect("stops there", stopped(a), ("breakpoint", 6))
+        expect("lines from 0", frames(a), [("line 6", 6), ("do, 5 passes left", 1)])
         a.request("disconnect", {})
         a.close()
 
@@ -369,11 +421,20 @@ def program_output(talvero, expect):
     if ON_WINDOWS:
         return
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        write(work, "#p", "#!/bin/sh\necho \"from $1\"\nread line || echo 'no input'\n",
-              runnable=True)
-        script = ("beginprogram\ndisplay\nbefore\nenddisplay\n#p\n1\nchild\ndisplay\nafter\n"
-                  "enddisplay\nexitprogram\n")
-        a = launched(talvero, work, script, {"args": ["--no-clear"]})
+        write(work, "#p", "#!/bin/sh\necho \"from $1\"\nread line || echo 'no input'\n"
+              "printf 'Total 3\\r\\nmore\\r\\n' > total.ret\n", runnable=True)
+        script = ("beginprogram\ndisplay\nbefore\nenddisplay\n#p\n1\nchild\n"   # 1-7
+                  "display\nafter\nenddisplay\nexitprogram\n")                    # 8-11
+        a = launched(talvero, work, script, {"args": ["--no-clear"]}, breakpoints=[8])
+        stopped(a)
+        expect("return file", scope_values(a, "Returns"), [("total.ret", "Total 3")])
+        scopes = a.request("scopes", {"frameId": 0})["body"]["scopes"]
+        ref = next(s["variablesReference"] for s in scopes if s["name"] == "Returns")
+        total = a.request("variables", {"variablesReference": ref})["body"]["variables"][0]
+        lines = a.request("variables", {"variablesReference": total["variablesReference"]})
+        expect("its lines", [(v["name"], v["value"]) for v in lines["body"]["variables"]],
+               [("1", "Total 3"), ("2", "more")])
+        a.request("continue", {"threadId": 1})
         a.event("exited")
         expect("program's output in place", a.output().split("\n")[5:],
                ["before", "from child", "no input", "after", "", "",
@@ -540,7 +601,8 @@ def main():
         if got != want:
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
-    for exchange in (breakpoints_in_a_loop, stepping, pause_in_an_endless_loop,
+    for exchange in (breakpoints_in_a_loop, stepping, loop_left_by_goto,
+                     breakpoints_before_launch, pause_in_an_endless_loop,
                      keyboard_from_the_console, pager_from_the_console, disconnect_mid_run, program_output,
                      malformed_messages, no_debug):
         try:

@@ -177,7 +177,8 @@ def main():
         caps = init["result"]["capabilities"]
         expect("capabilities", sorted(caps),
                sorted(["textDocumentSync", "definitionProvider", "referencesProvider",
-                       "hoverProvider", "documentSymbolProvider", "completionProvider"]))
+                       "hoverProvider", "documentSymbolProvider", "completionProvider",
+                       "codeActionProvider"]))
         server.notify("initialized", {})
         server.notify("textDocument/didOpen", {"textDocument": {
             "uri": URI, "languageId": "talvero", "version": 1, "text": SCRIPT}})

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The VS Code extension packaged as a .vsix: it holds the client with its library, the
-grammar made from the language table and the language configuration, as misc/vscode has them.
+grammar made from the language table and the language configuration, as misc/vscode has them,
+and declares the debugger.
 
 Usage: vscode_package_test.py REPOSITORY OUTPUT.vsix    (exit 77, skipped, without npm)
 """
@@ -46,6 +47,8 @@ def main():
             contributes = json.loads(vsix.read("extension/package.json"))["contributes"]
             if [g["scopeName"] for g in contributes.get("grammars", [])] != ["source.talvero"]:
                 failures.append("the manifest declares no grammar: %r" % contributes)
+            if [d["type"] for d in contributes.get("debuggers", [])] != ["talvero"]:
+                failures.append("the manifest declares no debugger: %r" % contributes)
         failures += ["%s should not be packaged" % n for n in names if n.endswith("package.sh")]
     return report(failures, 1 if not failures else 0, 1)
 
