@@ -283,7 +283,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, const char* co
         cl.options.script_arg = argv[i];
         take_after_name(argc, argv, i, cl);
     }
-    if (cl.options.check) cl.options.reference = reference_document();
+    if (cl.options.check || cl.options.lsp) cl.options.reference = reference_document();
     return cl;
 }
 

@@ -12,7 +12,7 @@
 static int serve(int argc, char** argv) {
     CommandLine cl = parse_command_line(argc, argv, std::getenv("TALVERO_CODEPAGE"));
     if (cl.action == Action::run && cl.options.lsp) {
-        return serve_language_server(cl.options.codepage);
+        return serve_language_server(cl.options.codepage, cl.options.reference);
     }
     if (cl.action == Action::run && cl.options.dap) return serve_debug_adapter(cl.options.codepage);
     std::fputs("talvero-server: serves talvero --lsp and --dap; run those instead\n", stderr);

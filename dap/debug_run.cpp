@@ -3,12 +3,21 @@
 
 #include "core/script_lookup.h"
 #include "driver/interpreter.h"
+#include "flow/condition.h"
+#include "store/variable_store.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
 struct DebugRun::State {
     std::unique_ptr<Platform> platform;
     Interpreter interpreter;
+    VariableStore values;  // the debugger's own reads and writes of the folder's files
+    Folder folder;
+    // The store afresh: the run changes the folder between two looks.
+    VariableStore& fresh_values() {
+        values.reset(folder);
+        return values;
+    }
     std::string script_path;
     bool begun = false;
     bool finished = false;
@@ -33,6 +42,8 @@ bool DebugRun::start(const LaunchSettings& settings, OutputSink& out, KeyboardSo
     options.codepage = settings.codepage;
     const Folder folder(*s.platform, settings.folder);
     s.script_path = folder.at(locate_script(folder, settings.program).path);
+    s.folder = folder;
+    s.interpreter.hold_failures(true);
     s.interpreter.begin(*s.platform, options);
     s.begun = true;
     take_stand();
@@ -53,6 +64,7 @@ void DebugRun::take_stand() {
     for (const OpenLoop& loop : at.loops) stand_.loops.push_back({loop.do_line, loop.passes_left});
     stand_.condition.any = at.last_condition != ConditionOutcome::none;
     stand_.condition.holds = at.last_condition == ConditionOutcome::held;
+    stand_.failure_ahead = at.failure_ahead;
     if (at.end != RunEnd::running && !s.finished) {
         s.finished = true;
         stand_.ended = true;
@@ -69,3 +81,22 @@ void DebugRun::abandon() {
 }
 
 std::string DebugRun::script_path() const { return state_->script_path; }
+
+JudgedCondition DebugRun::judge(const ConditionLines& condition) {
+    return judge_condition(state_->fresh_values(), condition);
+}
+
+bool DebugRun::first_line(const std::string& file_name, std::string& line) {
+    LineBuffer buf;
+    if (!state_->fresh_values().read_first_line(file_name, buf)) return false;
+    line = buf.text;
+    return true;
+}
+
+std::string DebugRun::write_value(const std::string& file_name, const std::string& line) {
+    ValueWriter writer = state_->fresh_values().create_value(file_name);
+    if (!writer.created()) return writer.failure();
+    writer.write_line(line);
+    if (!writer.created() || !writer.close()) return writer.failure();
+    return {};
+}

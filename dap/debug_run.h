@@ -36,7 +36,12 @@ struct RunStand {
     ConditionView condition;
     bool ended = false;
     int status = 0;
+    // The message the next step ends the run with: the run is held before it is shown.
+    std::string failure_ahead;
 };
+
+struct ConditionLines;
+struct JudgedCondition;
 
 class DebugRun {
   public:
@@ -57,6 +62,15 @@ class DebugRun {
     void abandon();
     // The script file the run opened, for its breakpoints.
     std::string script_path() const;
+
+    // A condition judged by the run's rule on the folder's files as they stand; nothing is
+    // written.
+    JudgedCondition judge(const ConditionLines& condition);
+    // The first line of a value file of the folder, as an if reads it; false when none.
+    bool first_line(const std::string& file_name, std::string& line);
+    // Writes a value file of one line as the variable command does (a temporary file renamed
+    // over it); the empty string, or the message of the write that failed.
+    std::string write_value(const std::string& file_name, const std::string& line);
 
     struct State;
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "dap/breakpoint_conditions.h"
 #include "dap/channel.h"
 #include "dap/console.h"
 #include "dap/debug_run.h"
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int thread_id = 1;
+constexpr const char* failure_filter = "failure";
 
 // The references of the scopes; a value file's lines are value_base and up.
 enum Reference : int64_t {
@@ -36,6 +38,12 @@ enum Reference : int64_t {
 // Thrown out of the run's keyboard read when the client ends the session meanwhile: the run
 // is left where it stands, as an interruption leaves it.
 struct Abandoned {};
+
+// A message of the run without the line break the screen shows it with.
+std::string one_line(std::string message) {
+    if (!message.empty() && message.back() == '\n') message.pop_back();
+    return message;
+}
 
 std::string absolute(const std::string& path) {
     std::error_code error;
@@ -72,6 +80,10 @@ class Session {
     void pause(const json& request);
     void end_session(const json& request, bool disconnect);
     void evaluate(const json& request, const json& args);
+    void set_variable(const json& request, const json& args);
+    void set_exception_breakpoints(const json& request, const json& args);
+    bool fires(LineBreakpoint& breakpoint);
+    std::string first_line_of(const std::string& name);
     json stack_trace() const;
     json scopes() const;
     json variables(int64_t reference);
@@ -85,7 +97,7 @@ class Session {
     void abandon_run();
     bool wait_for_line(std::string& line);
     std::string waits_for() const;
-    json breakpoint_at(int64_t asked);
+    json breakpoint_at(const json& asked);
     json source() const;
     int64_t client_line(int64_t line) const { return line - line_offset_; }
     std::string utf8(std::string_view text) const {
@@ -103,7 +115,8 @@ class Session {
     int64_t line_offset_ = 0;  // 1 when the client counts lines from 0
     std::string script_path_;
     StopLines stop_lines_;
-    std::vector<int64_t> breakpoints_;  // the lines they landed on
+    std::vector<LineBreakpoint> breakpoints_;  // on the lines they landed on
+    bool stop_before_failure_ = false;
     json asked_breakpoints_;            // set before launch, placed at launch
     bool pause_asked_ = false;
     size_t out_depth_ = 0;      // stepOut: the loops open when it was asked
@@ -159,11 +172,15 @@ void Session::answer(const std::string& command, const json& request, const json
         channel_.respond(request, {{"supportsConfigurationDoneRequest", true},
                                    {"supportsTerminateRequest", true},
                                    {"supportsEvaluateForHovers", true},
-                                   {"supportsConditionalBreakpoints", false},
-                                   {"supportsHitConditionalBreakpoints", false},
-                                   {"supportsLogPoints", false},
+                                   {"supportsConditionalBreakpoints", true},
+                                   {"supportsHitConditionalBreakpoints", true},
+                                   {"supportsLogPoints", true},
                                    {"supportsFunctionBreakpoints", false},
-                                   {"supportsSetVariable", false},
+                                   {"supportsSetVariable", true},
+                                   {"exceptionBreakpointFilters",
+                                    json::array({{{"filter", failure_filter},
+                                                  {"label", "before the run ends with an error"},
+                                                  {"default", false}}})},
                                    {"supportsStepBack", false},
                                    {"supportsRestartRequest", false},
                                    {"supportsSingleThreadExecutionRequests", false}});
@@ -172,7 +189,7 @@ void Session::answer(const std::string& command, const json& request, const json
     } else if (command == "setBreakpoints") {
         set_breakpoints(request, args);
     } else if (command == "setExceptionBreakpoints") {
-        channel_.respond(request, {{"breakpoints", json::array()}});
+        set_exception_breakpoints(request, args);
     } else if (command == "configurationDone") {
         configuration_done(request);
     } else if (command == "threads") {
@@ -197,6 +214,8 @@ void Session::answer(const std::string& command, const json& request, const json
         channel_.respond(request, variables(args.value("variablesReference", int64_t{0})));
     } else if (command == "evaluate") {
         evaluate(request, args);
+    } else if (command == "setVariable") {
+        set_variable(request, args);
     } else {
         channel_.refuse(request, "unsupported request: " + command);
     }
@@ -261,7 +280,7 @@ void Session::launch(const json& request, const json& args) {
     channel_.event("initialized", nullptr);
     if (asked_breakpoints_.is_array()) {
         for (const json& b : asked_breakpoints_) {
-            json placed = breakpoint_at(b.value("line", int64_t{0}));
+            json placed = breakpoint_at(b);
             channel_.event("breakpoint", {{"reason", "changed"}, {"breakpoint", placed}});
         }
     }
@@ -272,15 +291,80 @@ json Session::source() const {
 }
 
 // A breakpoint asked for on a line as the client counts it; ids are the lines they land on.
-json Session::breakpoint_at(int64_t asked) {
-    const int64_t line = asked + line_offset_;
+// A condition or hit count that cannot be read leaves it unverified, saying why.
+json Session::breakpoint_at(const json& asked) {
+    const int64_t line = asked.value("line", int64_t{0}) + line_offset_;
     PlacedBreakpoint placed = stop_lines_.place(line);
+    LineBreakpoint breakpoint;
+    breakpoint.line = placed.line;
+    std::string error;
+    const auto text = [&](const char* key) {
+        const json v = asked.value(key, json(""));
+        return codepage_text_from_utf8(settings_.codepage, v.is_string() ? v.get<std::string>() : "");
+    };
+    if (const std::string condition = text("condition"); placed.verified && !condition.empty()) {
+        breakpoint.condition = read_condition(condition, error);
+        if (!breakpoint.condition) placed = {false, placed.line, "condition not taken: " + error};
+    }
+    if (const std::string hits = text("hitCondition"); placed.verified && !hits.empty()) {
+        const std::optional<HitCount> count = read_hit_count(hits, error);
+        if (count) breakpoint.hit_count = *count;
+        if (!count) placed = {false, placed.line, "hit count not taken: " + error};
+    }
+    breakpoint.log_message = text("logMessage");
     json b = {
         {"verified", placed.verified}, {"line", client_line(placed.line)}, {"source", source()}};
     b["id"] = placed.line;
-    if (!placed.message.empty()) b["message"] = placed.message;
-    if (placed.verified) breakpoints_.push_back(placed.line);
+    if (!placed.message.empty()) b["message"] = utf8(placed.message);
+    if (placed.verified) breakpoints_.push_back(std::move(breakpoint));
     return b;
+}
+
+void Session::set_exception_breakpoints(const json& request, const json& args) {
+    const json filters = args.value("filters", json::array());
+    stop_before_failure_ = false;
+    json placed = json::array();
+    for (const json& f : filters.is_array() ? filters : json::array()) {
+        const bool ours = f.is_string() && f.get<std::string>() == failure_filter;
+        if (ours) stop_before_failure_ = true;
+        placed.push_back({{"verified", ours}});
+    }
+    channel_.respond(request, {{"breakpoints", placed}});
+}
+
+std::string Session::first_line_of(const std::string& name) {
+    std::string line;
+    const std::string file = variable_file_name(name);
+    if (!run_->first_line(file, line)) return "(no " + file + ")";
+    return line;
+}
+
+// Whether a hit of the breakpoint stops the run: its condition holds and its hit count
+// passes; a logpoint then shows its message and lets the run go on.
+bool Session::fires(LineBreakpoint& breakpoint) {
+    if (breakpoint.condition) {
+        const JudgedCondition judged = run_->judge(*breakpoint.condition);
+        if (!judged.failure.empty() && !breakpoint.told_unjudged) {
+            breakpoint.told_unjudged = true;
+            const std::string message = one_line(judged.failure);
+            channel_.event("output",
+                           {{"category", "console"},
+                            {"output", "breakpoint on line " +
+                                           std::to_string(client_line(breakpoint.line)) +
+                                           ": the condition is not judged: " + utf8(message) +
+                                           "\n"}});
+        }
+        if (!judged.holds) return false;
+    }
+    ++breakpoint.hits;
+    if (!breakpoint.hit_count.passes(breakpoint.hits)) return false;
+    if (breakpoint.log_message.empty()) return true;
+    streams_.drain();
+    const std::string text = log_text(breakpoint.log_message, [this](const std::string& name) {
+        return first_line_of(name);
+    });
+    channel_.event("output", {{"category", "console"}, {"output", utf8(text) + "\n"}});
+    return false;
 }
 
 void Session::set_breakpoints(const json& request, const json& args) {
@@ -308,7 +392,7 @@ void Session::set_breakpoints(const json& request, const json& args) {
     breakpoints_.clear();
     for (const json& b : asked) {
         if (ours) {
-            placed.push_back(breakpoint_at(b.value("line", int64_t{0})));
+            placed.push_back(breakpoint_at(b));
         } else {
             placed.push_back({{"verified", false},
                               {"line", b.value("line", int64_t{0})},
@@ -352,8 +436,19 @@ void Session::decide() {
         return;
     }
     stopped_line_ = at.line;
-    const bool breakpoint = !no_debug_ && std::find(breakpoints_.begin(), breakpoints_.end(),
-                                                    at.line) != breakpoints_.end();
+    if (!at.failure_ahead.empty()) {
+        const std::string message = one_line(at.failure_ahead);
+        if (stop_before_failure_ && !no_debug_) {
+            stop("exception", utf8(message));
+        } else {
+            advance();  // the run ends with its message, as a plain run
+        }
+        return;
+    }
+    bool breakpoint = false;
+    for (LineBreakpoint& b : breakpoints_) {
+        if (!no_debug_ && b.line == at.line && fires(b)) breakpoint = true;
+    }
     if (pause_asked_) {
         stop("pause");
     } else if (breakpoint) {
@@ -555,11 +650,24 @@ json Session::variables(int64_t reference) {
     return {{"variables", list}};
 }
 
-// Outside a keyboard read an expression is a variable's name, or NAME.ret for a return file:
-// the value is the file's first line.
+// Outside a keyboard read an expression is a condition in its one-line form, judged as a
+// breakpoint's is, or a variable's name, or NAME.ret for a return file: the value is the
+// file's first line.
 void Session::evaluate(const json& request, const json& args) {
     const std::string expression = args.value("expression", "");
     std::string name = codepage_text_from_utf8(settings_.codepage, expression);
+    std::string not_a_condition;
+    if (const std::optional<ConditionLines> condition = read_condition(name, not_a_condition)) {
+        const JudgedCondition judged = run_->judge(*condition);
+        const std::string message = one_line(judged.failure);
+        if (!message.empty()) {
+            channel_.refuse(request, "the condition is not judged: " + utf8(message));
+        } else {
+            channel_.respond(request, {{"result", judged.holds ? "holds" : "does not hold"},
+                                       {"variablesReference", 0}});
+        }
+        return;
+    }
     const size_t dot = name.rfind('.');
     const bool is_return = dot != std::string::npos && name.substr(dot) == ".ret";
     const std::string file =
@@ -572,6 +680,36 @@ void Session::evaluate(const json& request, const json& args) {
     }
     channel_.respond(
         request, {{"result", lines.empty() ? "" : utf8(lines.front())}, {"variablesReference", 0}});
+}
+
+// A value file of the Variables or Returns scope set to one line, written as the variable
+// command writes it; the response shows what the file holds after.
+void Session::set_variable(const json& request, const json& args) {
+    const int64_t scope = args.value("variablesReference", int64_t{0});
+    const std::string name = codepage_text_from_utf8(settings_.codepage, args.value("name", ""));
+    const std::string value = codepage_text_from_utf8(settings_.codepage, args.value("value", ""));
+    if (stage_ != Stage::stopped && stage_ != Stage::reading) {
+        channel_.refuse(request, "a value is set while the run is stopped");
+        return;
+    }
+    if ((scope != variables_scope && scope != returns_scope) || name.size() <= 4) {
+        channel_.refuse(request,
+                        "a value is set as a whole: a file of the Variables or Returns scope");
+        return;
+    }
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::string file =
+        scope == variables_scope ? variable_file_name(stem) : return_file_name(stem);
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        channel_.refuse(request, "a value set here is one line");
+        return;
+    }
+    if (const std::string failure = run_->write_value(file, value); !failure.empty()) {
+        channel_.refuse(request, utf8(one_line(failure)));
+        return;
+    }
+    channel_.respond(request, {{"value", utf8(value)}, {"variablesReference", 0}});
+    channel_.event("invalidated", {{"areas", json::array({"variables"})}});
 }
 
 }  // namespace

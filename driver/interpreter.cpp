@@ -146,7 +146,12 @@ void Interpreter::stop() {
         stop_.line = lines_->line_before(run_.script, command_start_ + 1);  // the last command's
     }
     next_ = settle_literals(next_);
+    if (next_ == Next::abort && hold_failures_ && !failure_held_) {
+        failure_held_ = true;  // step() comes back here: nothing else runs in between
+        return;
+    }
     if (next_ == Next::abort) {
+        failure_held_ = false;
         fatal_exit();
         end_ = RunEnd::failed;
         return;
@@ -158,7 +163,8 @@ void Interpreter::stop() {
 const RunStop& Interpreter::where() {
     // A run paused between two steps can be looked at (a debugger shows its value files): the
     // literals' files as they stand, a file that cannot be written ending the run there.
-    if (end_ == RunEnd::running) {
+    stop_.failure_ahead = failure_held_ ? run_.failure : std::string();
+    if (end_ == RunEnd::running && !failure_held_) {
         if (const std::string failure = values_.settle_literals(); !failure.empty()) {
             next_ = run_.fail(failure);
             stop();
@@ -172,7 +178,7 @@ const RunStop& Interpreter::where() {
         return stop_;
     }
     if (!lines_) lines_ = std::make_unique<RunLines>();
-    stop_.line = lines_->next_command(run_.script, run_.script.tell());
+    if (!failure_held_) stop_.line = lines_->next_command(run_.script, run_.script.tell());
     stop_.loops.resize(static_cast<size_t>(loops_.depth));
     for (int i = 0; i < loops_.depth; ++i) {
         const LoopEntry& entry = loops_.entries[i];

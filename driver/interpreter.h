@@ -41,6 +41,9 @@ struct RunStop {
     std::vector<OpenLoop> loops;  // the innermost last; none once ended
     ConditionOutcome last_condition = ConditionOutcome::none;  // of the last if run
     std::string failure;  // the message a failed run ended with
+    // With hold_failures(): the message the next step ends the run with, the run held
+    // before it is shown; line is then the line of the command that failed.
+    std::string failure_ahead;
 };
 
 class Interpreter {
@@ -67,6 +70,9 @@ class Interpreter {
     bool step();
     const RunStop& where();
     int finish();
+    // A step whose command fails does not end the run at once: where() then gives the
+    // message in failure_ahead, and the next step ends the run with it, as run() would.
+    void hold_failures(bool hold) { hold_failures_ = hold; }
 
     // How the last run ended with one of the language's messages.
     struct Failure {
@@ -113,6 +119,8 @@ class Interpreter {
     int64_t command_start_ = -1;       // where the command line of the last turn began
     std::unique_ptr<RunLines> lines_;  // made at the first where()
     RunStop stop_;
+    bool hold_failures_ = false;
+    bool failure_held_ = false;  // a failure waits for the next step to be shown
     int64_t turns_taken_ = 0;
     bool script_ended_ = false;  // the last turn found no command line: the script had ended
     Failure failure_;

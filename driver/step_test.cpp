@@ -152,6 +152,30 @@ TEST(Step, TellsHowTheRunEnded) {
     }
 }
 
+// A held failure: the step that fails leaves the run at the failing command with the message
+// not yet shown; the next step shows it once and ends the run as a plain run ends.
+TEST(Step, AHeldFailureWaitsForTheNextStep) {
+    SteppedRun stepped("beginprogram\ndisplay\nx\nenddisplay\ngoto\nnowhere:\nendprogram\n");
+    Interpreter& run = stepped.run;
+    run.hold_failures(true);
+    ASSERT_TRUE(run.begin(stepped.entry, stepped.options));
+    EXPECT_TRUE(run.step());  // display
+    EXPECT_EQ(run.where().line, 5);
+    run.step();  // the goto fails
+    const RunStop held = run.where();
+    EXPECT_EQ(held.end, RunEnd::running);
+    EXPECT_EQ(held.line, 5);
+    EXPECT_EQ(held.failure_ahead.rfind("LABEL", 0), 0u) << held.failure_ahead;
+    EXPECT_EQ(stepped.sink.text.find("LABEL"), std::string::npos);
+    EXPECT_FALSE(run.step());
+    const RunStop& ended = run.where();
+    EXPECT_EQ(ended.end, RunEnd::failed);
+    EXPECT_EQ(ended.line, 5);
+    EXPECT_TRUE(ended.failure_ahead.empty());
+    EXPECT_EQ(stepped.sink.text.find(held.failure_ahead), stepped.sink.text.rfind("LABEL"));
+    EXPECT_EQ(run.finish(), 1);
+}
+
 TEST(Step, ARunFinishedBeforeItsEndStopsThere) {
     SteppedRun stepped(
         "beginprogram\nvariable\nv\nkept\nendvariable\ndisplay\nx\nenddisplay\nendprogram\n");

@@ -95,10 +95,11 @@ bool read_command(RunState& run, OperandKind& first_kind, ComparisonType& type,
 
 // Compares the two operands by the type; the numeric types read the first lines of files into
 // cmd_line and arg_line.
-bool compare_operands(RunState& run, ComparisonType type, Operand& first, Operand& second) {
+bool compare_operands(LineBuffer& first_line, LineBuffer& second_line, ComparisonType type,
+                      Operand& first, Operand& second) {
     if (!is_numeric(type)) return comparison_holds(type, same_contents(first, second));
-    const int32_t a = first.first_number(run.cmd_line);
-    const int32_t b = second.first_number(run.arg_line);
+    const int32_t a = first.first_number(first_line);
+    const int32_t b = second.first_number(second_line);
     return comparison_holds(type, a, b);
 }
 
@@ -147,7 +148,7 @@ Next run_if(RunState& run, VariableStore& values) {
         return run.fail(message::no_second_operand, second_file);
     }
 
-    const bool holds = compare_operands(run, type, first, second);
+    const bool holds = compare_operands(run.cmd_line, run.arg_line, type, first, second);
     // A read error is no end of the text: the comparison is not decided by it.
     if (first.file().read_error()) return run.fail(first.file().read_error_message());
     if (second.file().read_error()) return run.fail(second.file().read_error_message());
@@ -155,4 +156,36 @@ Next run_if(RunState& run, VariableStore& values) {
     second.file().close();
     run.last_condition = holds ? ConditionOutcome::held : ConditionOutcome::failed;
     return holds ? Next::loop_head : skip_to_endif(run);
+}
+
+JudgedCondition judge_condition(VariableStore& values, const ConditionLines& condition) {
+    LineBuffer first_line;
+    LineBuffer second_line;
+    first_line.assign(condition.first_name);
+    second_line.assign(condition.second_name);
+    const auto file_of = [](OperandKind kind, const LineBuffer& name) {
+        return kind == OperandKind::return_file ? return_file_name(name.view())
+                                                : variable_file_name(name.view());
+    };
+    const std::string first_file = file_of(condition.first_kind, first_line);
+    const std::string second_file = file_of(condition.second_kind, second_line);
+    Operand first;
+    Operand second;
+    const auto failed = [](Operand& operand, Enclosed message, const std::string& file) {
+        if (operand.file().read_error()) return operand.file().read_error_message();
+        return std::string(message.around(file));
+    };
+    if (!open_operand(values, condition.first_kind, first_line, first_file, first)) {
+        return {false, failed(first, message::no_first_operand, first_file)};
+    }
+    if (!open_operand(values, condition.second_kind, second_line, second_file, second)) {
+        return {false, failed(second, message::no_second_operand, second_file)};
+    }
+    const bool holds = compare_operands(first_line, second_line, condition.type, first, second);
+    std::string failure;
+    if (first.file().read_error()) failure = first.file().read_error_message();
+    if (second.file().read_error()) failure = second.file().read_error_message();
+    first.file().close();
+    second.file().close();
+    return {holds && failure.empty(), failure};
 }

@@ -1,6 +1,7 @@
 // The language server: documents by URI, the checker's findings as diagnostics, and navigation.
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -8,11 +9,15 @@
 
 #include "diag/checker.h"
 #include "lsp/code_actions.h"
+#include "lsp/completion.h"
 #include "lsp/document.h"
+#include "lsp/folding.h"
+#include "lsp/hover.h"
 #include "lsp/json_rpc.h"
-#include "lsp/keywords.h"
+#include "lsp/rename.h"
 #include "lsp/document_uri.h"
 #include "lsp/script_index.h"
+#include "lsp/workspace_symbols.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
@@ -37,6 +42,7 @@ constexpr int invalid_request = -32600;
 constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int parse_error = -32700;
+constexpr int request_failed = -32803;
 }  // namespace rpc_error
 
 // The parts of params a method takes, each checked for its shape: null where it is missing or
@@ -75,8 +81,12 @@ PositionShape position_line(const json& params, uint64_t& line) {
 class LanguageServer {
   public:
     LanguageServer(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
-                   std::string code_page)
-        : entry_(entry), rpc_(in, out), log_(log), code_page_(std::move(code_page)) {}
+                   std::string code_page, std::string reference)
+        : entry_(entry),
+          rpc_(in, out),
+          log_(log),
+          code_page_(std::move(code_page)),
+          reference_(std::move(reference)) {}
     int serve();
 
   private:
@@ -108,8 +118,9 @@ class LanguageServer {
     json location(const std::string& uri, const Document& doc, int64_t line) const;
     json definition(const std::string& uri, const OpenDocument& doc, int64_t line) const;
     json references(const std::string& uri, const OpenDocument& doc, int64_t line) const;
-    json hover(const OpenDocument& doc, int64_t line) const;
-    json completion(const OpenDocument& doc) const;
+    Reply rename(const std::string& uri, const OpenDocument& doc, int64_t line,
+                 const json& params) const;
+    json symbols_of_workspace(const json& params) const;
     json symbols(const std::string& uri, const OpenDocument& doc) const;
     std::string utf8(std::string_view text) const {
         return codepage_text_to_utf8(code_page_, text);
@@ -119,6 +130,7 @@ class LanguageServer {
     JsonRpcStream rpc_;
     std::FILE* log_;
     std::string code_page_;
+    ReferenceSections reference_;
     std::map<std::string, OpenDocument> documents_;
     Stage stage_ = Stage::serving;
     int status_ = 1;  // until an exit that follows a shutdown
@@ -260,7 +272,12 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
                       {"hoverProvider", true},
                       {"documentSymbolProvider", true},
                       {"completionProvider", json::object()},
-                      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
+                      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                      {"renameProvider", {{"prepareProvider", true}}},
+                      {"documentHighlightProvider", true},
+                      {"foldingRangeProvider", true},
+                      {"semanticTokensProvider", {{"legend", semantic_legend()}, {"full", true}}},
+                      {"workspaceSymbolProvider", true}}},
                     {"serverInfo", {{"name", "talvero"}}}};
     }
     if (method == "shutdown") {
@@ -269,9 +286,13 @@ LanguageServer::Reply LanguageServer::answer(const std::string& method, const js
     }
     for (const char* known : {"textDocument/definition", "textDocument/references",
                               "textDocument/hover", "textDocument/completion",
-                              "textDocument/documentSymbol", "textDocument/codeAction"}) {
+                              "textDocument/documentSymbol", "textDocument/codeAction",
+                              "textDocument/prepareRename", "textDocument/rename",
+                              "textDocument/documentHighlight", "textDocument/foldingRange",
+                              "textDocument/semanticTokens/full"}) {
         if (method == known) return answer_on_document(method, params);
     }
+    if (method == "workspace/symbol") return symbols_of_workspace(params);
     return Reply::failure(rpc_error::method_not_found, "method not found: " + method);
 }
 
@@ -284,9 +305,13 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     const bool lists = method == "textDocument/references" ||
                        method == "textDocument/documentSymbol" ||
                        method == "textDocument/completion" ||
-                       method == "textDocument/codeAction";
-    const bool positioned =
-        method != "textDocument/documentSymbol" && method != "textDocument/codeAction";
+                       method == "textDocument/codeAction" ||
+                       method == "textDocument/documentHighlight" ||
+                       method == "textDocument/foldingRange";
+    const bool positioned = method != "textDocument/documentSymbol" &&
+                            method != "textDocument/codeAction" &&
+                            method != "textDocument/foldingRange" &&
+                            method != "textDocument/semanticTokens/full";
     uint64_t at = 0;
     const PositionShape shape = positioned ? position_line(params, at) : PositionShape::line;
     if (shape == PositionShape::bad) {
@@ -301,8 +326,20 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     const int64_t line = static_cast<int64_t>(at) + 1;
     if (method == "textDocument/definition") return definition(*uri, doc, line);
     if (method == "textDocument/references") return references(*uri, doc, line);
-    if (method == "textDocument/hover") return hover(doc, line);
-    if (method == "textDocument/completion") return completion(doc);
+    const std::string folder = uri_folder(*uri);
+    if (method == "textDocument/hover") {
+        return hover_at(doc.text, doc.index, line, reference_, folder, code_page_);
+    }
+    if (method == "textDocument/completion") {
+        return completion_at(doc.text, doc.index, line, folder, code_page_);
+    }
+    if (method == "textDocument/prepareRename") {
+        return prepare_rename(doc.text, doc.index, line, code_page_);
+    }
+    if (method == "textDocument/rename") return rename(*uri, doc, line, params);
+    if (method == "textDocument/documentHighlight") return highlights(doc.text, doc.index, line);
+    if (method == "textDocument/foldingRange") return folding_ranges(doc.text);
+    if (method == "textDocument/semanticTokens/full") return semantic_tokens(doc.text);
     if (method == "textDocument/codeAction") {
         return code_actions(*uri, doc.text, doc.findings, params, code_page_);
     }
@@ -375,34 +412,28 @@ json LanguageServer::references(const std::string& uri, const OpenDocument& doc,
     return found;
 }
 
-json LanguageServer::hover(const OpenDocument& doc, int64_t line) const {
-    std::string lowered(doc.text.line(line - 1));
-    size_t first = lowered.find_first_not_of(" \t");
-    size_t last = lowered.find_last_not_of(" \t");
-    if (first == std::string::npos) return nullptr;
-    lowered = lowered.substr(first, last - first + 1);
-    for (char& c : lowered) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    std::string_view summary = keyword_summary(lowered);
-    if (summary.empty()) return nullptr;
-    return {{"contents", {{"kind", "plaintext"}, {"value", lowered + ": " + std::string(summary)}}},
-            {"range", range(doc.text, line)}};
+LanguageServer::Reply LanguageServer::rename(const std::string& uri, const OpenDocument& doc,
+                                             int64_t line, const json& params) const {
+    const std::string* name = string_member(params, "newName");
+    if (name == nullptr) return Reply::failure(rpc_error::invalid_params, "no newName");
+    RenameAnswer answer = rename_at(uri, doc.text, doc.index, line, *name, code_page_);
+    if (!answer.refused.empty()) return Reply::failure(rpc_error::request_failed, answer.refused);
+    return answer.edit;
 }
 
-json LanguageServer::completion(const OpenDocument& doc) const {
-    json items = json::array();
-    int count = 0;
-    const KeywordHelp* keywords = keyword_help(count);
-    for (int i = 0; i < count; ++i) {
-        items.push_back(
-            {{"label", keywords[i].keyword}, {"kind", 14}, {"detail", keywords[i].summary}});
+// The labels of the scripts in the folders of the open documents.
+json LanguageServer::symbols_of_workspace(const json& params) const {
+    const std::string* query = string_member(params, "query");
+    std::vector<std::string> folders;
+    std::vector<OpenText> open;
+    for (const auto& [uri, doc] : documents_) {
+        const std::string folder = uri_folder(uri);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+        open.push_back({uri, &doc.text.bytes()});
     }
-    for (const IndexedLine& label : doc.index.labels) {
-        items.push_back({{"label", utf8(label.text)}, {"kind", 18}, {"detail", "label"}});
-    }
-    for (const std::string& name : doc.index.variables) {
-        items.push_back({{"label", utf8(name)}, {"kind", 6}, {"detail", "variable (.var)"}});
-    }
-    return items;
+    return workspace_symbols(folders, open, query != nullptr ? *query : std::string(), code_page_);
 }
 
 json LanguageServer::symbols(const std::string& uri, const OpenDocument& doc) const {
@@ -418,12 +449,12 @@ json LanguageServer::symbols(const std::string& uri, const OpenDocument& doc) co
 }  // namespace
 
 int serve_language_server(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
-                          const std::string& code_page) {
-    LanguageServer server(entry, in, out, log, code_page);
+                          const std::string& code_page, const std::string& reference) {
+    LanguageServer server(entry, in, out, log, code_page, reference);
     return server.serve();
 }
 
-int serve_language_server(const std::string& code_page) {
+int serve_language_server(const std::string& code_page, const std::string& reference) {
     Platform platform;
-    return serve_language_server(platform, stdin, stdout, stderr, code_page);
+    return serve_language_server(platform, stdin, stdout, stderr, code_page, reference);
 }

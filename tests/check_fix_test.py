@@ -20,6 +20,10 @@ import tempfile
 from report import run_checks
 
 failures = []
+# Under Wine the file's POSIX mode, access list and users are not Windows's to keep.
+POSIX = os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+# The name as found on disk; Windows's names are as typed, letter case being no matter there.
+SHOWN = "FIXME.TVR" if POSIX else "fixme.TVR"
 
 
 def expect(what, got, want):
@@ -82,17 +86,18 @@ def round_trip(talvero, work):
     proc = subprocess.run([talvero, "--check", "--fix", "fixme"], cwd=work, capture_output=True)
     expect("status", proc.returncode, 0)
     expect("what it says", proc.stdout.decode().splitlines(), [
-        "FIXME.TVR:2: fixed: Change to display",
-        "FIXME.TVR:14: fixed: Write yes in lower case",
-        "FIXME.TVR:17: fixed: Change to main:",
+        SHOWN + ":2: fixed: Change to display",
+        SHOWN + ":14: fixed: Write yes in lower case",
+        SHOWN + ":17: fixed: Change to main:",
         # The second round: what the first one's fixes brought to light.
-        "FIXME.TVR:4: fixed: Change to enddisplay",
-        "FIXME.TVR:19: fixed: Put the target end: on a line of its own",
-        "FIXME.TVR: 5 fixes made",
+        SHOWN + ":4: fixed: Change to enddisplay",
+        SHOWN + ":19: fixed: Put the target end: on a line of its own",
+        SHOWN + ": 5 fixes made",
     ])
     with open(path, "rb") as f:
         expect("the file after", f.read(), after)
-    expect("mode kept", oct(os.stat(path).st_mode & 0o777), oct(0o640))
+    if POSIX:
+        expect("mode kept", oct(os.stat(path).st_mode & 0o777), oct(0o640))
     found = check_json(talvero, work, "fixme")
     expect("no sure fix left", sure_left(found), [])
     expect("the run's end left as it is", [f["code"] for f in found if f["code"] == "TVR102"],
@@ -100,7 +105,7 @@ def round_trip(talvero, work):
     stat = os.stat(path)
     proc = subprocess.run([talvero, "--check", "--fix", "fixme"], cwd=work, capture_output=True)
     expect("nothing more", (proc.returncode, proc.stdout),
-           (0, b"FIXME.TVR: no sure fix to make\n"))
+           (0, (SHOWN + ": no sure fix to make\n").encode()))
     expect("not written again", (os.stat(path).st_ino, os.stat(path).st_mtime_ns),
            (stat.st_ino, stat.st_mtime_ns))
 
@@ -119,7 +124,7 @@ def refusals(talvero, work):
 
 def access_list(talvero, work):
     """The file's access list stays (root, with Debian's acl)."""
-    if os.geteuid() != 0 or not shutil.which("setfacl"):
+    if not POSIX or os.geteuid() != 0 or not shutil.which("setfacl"):
         return
     path = os.path.join(work, "ACL.TVR")
     with open(path, "wb") as f:
@@ -134,7 +139,7 @@ def access_list(talvero, work):
 def second_name(talvero):
     """Run as nobody on root's file that anyone may write, in a folder nobody owns: it can only
     be written in place, which through a second name would change the other file too."""
-    if os.geteuid() != 0:
+    if not POSIX or os.geteuid() != 0:
         return
     nobody = pwd.getpwnam("nobody")
     with tempfile.TemporaryDirectory(prefix="talvero-fix-") as work:

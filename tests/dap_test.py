@@ -194,7 +194,7 @@ def breakpoints_in_a_loop(talvero, expect):
         caps = a.initialize["body"]
         expect("capabilities", (caps["supportsConfigurationDoneRequest"],
                                 caps["supportsTerminateRequest"],
-                                caps["supportsConditionalBreakpoints"]), (True, True, False))
+                                caps["supportsConditionalBreakpoints"]), (True, True, True))
         placed = [(b["verified"], b["line"], b.get("message", ""))
                   for b in a.placed["body"]["breakpoints"]]
         expect("placed", placed, [

@@ -27,7 +27,8 @@ INSTALLED = ["bin/talvero", "bin/talvero-server", "share/man/man1/talvero.1.gz",
              "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
              "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
              "share/vim/vimfiles/syntax/talvero.vim", "share/vim/vimfiles/ftdetect/talvero.vim",
-             "share/nvim/site/plugin/talvero-lsp.lua", "share/nvim/site/syntax/talvero.vim",
+             "share/nvim/site/plugin/talvero-lsp.lua", "share/nvim/site/plugin/talvero-dap.lua",
+             "share/nvim/site/syntax/talvero.vim",
              "share/nvim/site/ftdetect/talvero.vim", "share/talvero/vscode/package.json",
              "share/talvero/vscode/syntaxes/talvero.tmLanguage.json"]
 

@@ -1,5 +1,6 @@
 -- Neovim as the language server's client: start talvero --lsp for the buffer, wait for the
--- checker's diagnostics, ask where a goto lands; the answers go to the file in TALVERO_OUT.
+-- checker's diagnostics, ask where a goto lands, apply a quick fix; the answers go to the file
+-- in TALVERO_OUT.
 local out = assert(io.open(os.getenv("TALVERO_OUT"), "w"))
 local function say(...) out:write(table.concat({ ... }, " "), "\n") end
 
@@ -32,6 +33,21 @@ local reply = client.request_sync("textDocument/definition", {
 local result = reply and reply.result
 if result and result.range == nil then result = result[1] end
 say("definition", result and result.range.start.line or "none", result and result.range.start.character or "")
+
+-- The quick fix of the finding on line 2, applied as Neovim applies a workspace edit.
+local diagnostic = vim.diagnostic.get(buf)[1]
+local actions = client.request_sync("textDocument/codeAction", {
+  textDocument = { uri = vim.uri_from_bufnr(buf) },
+  range = { start = { line = 1, character = 0 }, ["end"] = { line = 1, character = 7 } },
+  context = { diagnostics = diagnostic and { diagnostic.user_data.lsp } or {} },
+}, 10000, buf)
+local chosen
+for _, a in ipairs(actions and actions.result or {}) do
+  if a.isPreferred then chosen = a end
+end
+say("action", chosen and chosen.title or "none")
+if chosen then vim.lsp.util.apply_workspace_edit(chosen.edit, "utf-16") end
+say("fixed", vim.api.nvim_buf_get_lines(buf, 1, 2, false)[1])
 client.stop()
 vim.wait(2000, function() return client.is_stopped() end, 20)
 out:close()

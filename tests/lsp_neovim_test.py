@@ -15,7 +15,9 @@ import tempfile
 SCRIPT = "beginprogram\ndispaly\ngoto\nend:\nx\nend:\nendprogram\n"
 WANT = ["diagnostics true",
         'diagnostic 1 0 7 2 TVR207 "dispaly" does nothing: did you mean display?',
-        "definition 5 0"]
+        "definition 5 0",
+        "action Change to display",
+        "fixed display"]
 
 
 def main():

@@ -178,7 +178,9 @@ def main():
         expect("capabilities", sorted(caps),
                sorted(["textDocumentSync", "definitionProvider", "referencesProvider",
                        "hoverProvider", "documentSymbolProvider", "completionProvider",
-                       "codeActionProvider"]))
+                       "codeActionProvider", "renameProvider", "documentHighlightProvider",
+                       "foldingRangeProvider", "semanticTokensProvider",
+                       "workspaceSymbolProvider"]))
         server.notify("initialized", {})
         server.notify("textDocument/didOpen", {"textDocument": {
             "uri": URI, "languageId": "talvero", "version": 1, "text": SCRIPT}})
@@ -206,11 +208,14 @@ def main():
         expect("references", refs, [{"uri": URI, "range": span(10, 2, 6)},
                                     {"uri": URI, "range": span(16, 0, 4)}])
         hover = server.request("textDocument/hover", at(5, 2))["result"]
-        expect("hover", hover and hover["contents"]["value"].startswith("variable: "), True)
+        # Its section of the reference; the summary under Wine, where the reference is not found.
+        expect("hover", hover and hover["contents"]["value"].startswith(
+            "### variable" if os.environ.get("TALVERO_TEST_SYSTEM") != "windows"
+            else "variable: "), True)
         expect("no hover on text", server.request("textDocument/hover", at(7))["result"], None)
         items = server.request("textDocument/completion", at(13))["result"]
         labels = {i["label"] for i in (items if isinstance(items, list) else items["items"])}
-        expect("completion", {"display", "endprogram", "end:", "answer"} <= labels, True)
+        expect("completion", {"display", "endprogram", "end:"} <= labels, True)
         symbols = server.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
         expect("symbols", [(s["name"], s["location"]["range"]["start"]["line"])
                            for s in symbols["result"]], [("end:", 14)])

@@ -49,6 +49,13 @@ def main():
                 failures.append("the manifest declares no grammar: %r" % contributes)
             if [d["type"] for d in contributes.get("debuggers", [])] != ["talvero"]:
                 failures.append("the manifest declares no debugger: %r" % contributes)
+            for d in contributes.get("debuggers", []):
+                snippets = [x["body"] for x in d.get("configurationSnippets", [])]
+                if [(b.get("type"), b.get("request")) for b in snippets] != [("talvero",
+                                                                              "launch")]:
+                    failures.append("no launch configuration snippet: %r" % d)
+                if "launch" not in d.get("configurationAttributes", {}):
+                    failures.append("no launch attributes: %r" % d)
         failures += ["%s should not be packaged" % n for n in names if n.endswith("package.sh")]
     return report(failures, 1 if not failures else 0, 1)
 

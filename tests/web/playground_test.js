@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The playground in Debian's Chromium, driven by playwright-core, served from 127.0.0.1: the
-// tour runs with a name typed into its terminal, a misspelt keyword is marked in the editor,
+// tour runs with a name typed into its terminal, a misspelt keyword is marked in the editor
+// and its quick fix mends it,
 // a #tally helper hands a return file to an if, code page 437 draws its boxes, Stop ends an
 // endless loop, and a shared link brings the script back.
 // Usage: node playground_test.js BUILT_PAGE_DIR    (exit 77, skipped, without Chromium)
@@ -87,7 +88,7 @@ const checks = {
     return page.errors.join('\n');
   },
 
-  async 'a misspelt keyword is marked in the editor with its code'(browser, url) {
+  async 'a misspelt keyword is marked in the editor with its code, and its quick fix mends it'(browser, url) {
     const page = await open(browser, url);
     await setScript(page, 'TYPO', 'beginprogram\ndispaly\nendprogram\n');
     await page.waitForSelector('.cm-lintRange-warning', { timeout: WAIT });
@@ -101,6 +102,12 @@ const checks = {
     }
     const link = await page.$eval('.cm-tooltip-lint a', (a) => a.getAttribute('href'));
     if (!/^language\.html#tvr207-/.test(link)) return 'documentation link: ' + link;
+    // Its quick fix mends it: the tooltip's action, from the checker's fix, rewrites the line.
+    const action = await page.textContent('.cm-tooltip-lint .cm-diagnosticAction');
+    if (action !== 'Change to display') return 'the action: ' + action;
+    await page.click('.cm-tooltip-lint .cm-diagnosticAction');
+    const text = await page.evaluate(() => self.playground.editor.state.doc.toString());
+    if (text !== 'beginprogram\ndisplay\nendprogram\n') return 'after the fix: ' + JSON.stringify(text);
     return page.errors.join('\n');
   },
 
