@@ -82,6 +82,12 @@ void DebugRun::abandon() {
 
 std::string DebugRun::script_path() const { return state_->script_path; }
 
+bool DebugRun::jump_to(const std::string& label) {
+    if (stand_.ended || !state_->interpreter.jump_to(label)) return false;
+    take_stand();
+    return true;
+}
+
 JudgedCondition DebugRun::judge(const ConditionLines& condition) {
     return judge_condition(state_->fresh_values(), condition);
 }

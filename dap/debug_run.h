@@ -63,6 +63,9 @@ class DebugRun {
     // The script file the run opened, for its breakpoints.
     std::string script_path() const;
 
+    // Moves the run as a goto of label would (a label line, lowered); false when it cannot.
+    bool jump_to(const std::string& label);
+
     // A condition judged by the run's rule on the folder's files as they stand; nothing is
     // written.
     JudgedCondition judge(const ConditionLines& condition);

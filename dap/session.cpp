@@ -12,6 +12,7 @@
 #include "dap/channel.h"
 #include "dap/console.h"
 #include "dap/debug_run.h"
+#include "dap/goto_targets.h"
 #include "dap/stop_lines.h"
 #include "dap/value_view.h"
 #include "platform/codepage.h"
@@ -81,6 +82,9 @@ class Session {
     void end_session(const json& request, bool disconnect);
     void evaluate(const json& request, const json& args);
     void set_variable(const json& request, const json& args);
+    void goto_targets(const json& request, const json& args);
+    void go_to(const json& request, const json& args);
+    const GotoTarget* movable_to(int64_t line) const;
     void set_exception_breakpoints(const json& request, const json& args);
     bool fires(LineBreakpoint& breakpoint);
     std::string first_line_of(const std::string& name);
@@ -115,6 +119,7 @@ class Session {
     int64_t line_offset_ = 0;  // 1 when the client counts lines from 0
     std::string script_path_;
     StopLines stop_lines_;
+    GotoTargets goto_targets_;
     std::vector<LineBreakpoint> breakpoints_;  // on the lines they landed on
     bool stop_before_failure_ = false;
     json asked_breakpoints_;            // set before launch, placed at launch
@@ -177,6 +182,7 @@ void Session::answer(const std::string& command, const json& request, const json
                                    {"supportsLogPoints", true},
                                    {"supportsFunctionBreakpoints", false},
                                    {"supportsSetVariable", true},
+                                   {"supportsGotoTargetsRequest", true},
                                    {"exceptionBreakpointFilters",
                                     json::array({{{"filter", failure_filter},
                                                   {"label", "before the run ends with an error"},
@@ -216,6 +222,10 @@ void Session::answer(const std::string& command, const json& request, const json
         evaluate(request, args);
     } else if (command == "setVariable") {
         set_variable(request, args);
+    } else if (command == "gotoTargets") {
+        goto_targets(request, args);
+    } else if (command == "goto") {
+        go_to(request, args);
     } else {
         channel_.refuse(request, "unsupported request: " + command);
     }
@@ -258,6 +268,15 @@ void Session::launch(const json& request, const json& args) {
     }
     settings_ = s;
     stop_on_entry_ = args.value("stopOnEntry", false);
+    // The run's screen and keyboard are the debug console whatever the client's console.
+    const json console = args.value("console", json("internalConsole"));
+    if (console.is_string() && console.get<std::string>() != "internalConsole") {
+        channel_.event("output",
+                       {{"category", "console"},
+                        {"output", "console \"" + console.get<std::string>() +
+                                       "\" is not taken: the run's screen and keyboard are "
+                                       "the debug console\n"}});
+    }
     no_debug_ = args.value("noDebug", false);
     output_ = std::make_unique<ConsoleOutput>(settings_.codepage, [this](const std::string& t) {
         streams_.drain();
@@ -275,6 +294,7 @@ void Session::launch(const json& request, const json& args) {
     }
     script_path_ = absolute(run_->script_path());
     if (!stop_lines_.read(run_->script_path())) stop_lines_ = StopLines{};
+    if (!goto_targets_.read(run_->script_path())) goto_targets_ = GotoTargets{};
     stage_ = Stage::configuring;
     channel_.respond(request, nullptr);
     channel_.event("initialized", nullptr);
@@ -710,6 +730,42 @@ void Session::set_variable(const json& request, const json& args) {
     }
     channel_.respond(request, {{"value", utf8(value)}, {"variablesReference", 0}});
     channel_.event("invalidated", {{"areas", json::array({"variables"})}});
+}
+
+// The label of line when the stopped run can be moved there: no loop is open (a move out of
+// one would leave it open, a move into one would reach its doend unopened) and the label,
+// and the line a goto of it lands on, lie outside every do ... doend of the text.
+const GotoTarget* Session::movable_to(int64_t line) const {
+    if (stage_ != Stage::stopped || !run_->stand().loops.empty()) return nullptr;
+    const GotoTarget* target = goto_targets_.at(line);
+    if (target == nullptr || goto_targets_.at(goto_targets_.landing(target->label)) == nullptr) {
+        return nullptr;
+    }
+    return target;
+}
+
+void Session::goto_targets(const json& request, const json& args) {
+    const GotoTarget* target = movable_to(args.value("line", int64_t{0}) + line_offset_);
+    json targets = json::array();
+    if (target != nullptr) {
+        targets.push_back({{"id", target->line},
+                           {"label", utf8(target->label)},
+                           {"line", client_line(target->line)}});
+    }
+    channel_.respond(request, {{"targets", targets}});
+}
+
+void Session::go_to(const json& request, const json& args) {
+    const GotoTarget* target = movable_to(args.value("targetId", int64_t{0}));
+    if (target == nullptr || !run_->jump_to(target->label)) {
+        channel_.refuse(request,
+                        "the run moves to a label only while stopped with no do loop open, to a "
+                        "label outside every loop");
+        return;
+    }
+    channel_.respond(request, nullptr);
+    stopped_line_ = run_->stand().line;
+    stop("goto");
 }
 
 }  // namespace

@@ -160,6 +160,17 @@ void Interpreter::stop() {
     end_ = out.error() == 0 ? RunEnd::completed : RunEnd::output_failed;
 }
 
+bool Interpreter::jump_to(std::string_view target) {
+    if (end_ != RunEnd::running || failure_held_ || next_ != Next::loop_head) return false;
+    int64_t resume = 0;
+    if (search_target(run_.script, run_.program_start, target, run_.arg_line, resume) !=
+        SearchEnd::found) {
+        return false;
+    }
+    run_.script.seek(resume);
+    return true;
+}
+
 const RunStop& Interpreter::where() {
     // A run paused between two steps can be looked at (a debugger shows its value files): the
     // literals' files as they stand, a file that cannot be written ending the run there.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_state.h"
@@ -73,6 +74,10 @@ class Interpreter {
     // A step whose command fails does not end the run at once: where() then gives the
     // message in failure_ahead, and the next step ends the run with it, as run() would.
     void hold_failures(bool hold) { hold_failures_ = hold; }
+    // Moves a run between two steps as a goto of target (lowered and trimmed) would: the next
+    // step runs what follows the first line equal to it. False, the run where it was, when no
+    // line is (or the run has ended, or holds a failure).
+    bool jump_to(std::string_view target);
 
     // How the last run ended with one of the language's messages.
     struct Failure {

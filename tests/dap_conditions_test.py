@@ -193,6 +193,55 @@ def set_variable(talvero, expect):
         a.close()
 
 
+JUMPS = ("beginprogram\n"    # 1
+         "display\n"         # 2
+         "first\n"           # 3
+         "enddisplay\n"      # 4
+         "display\n"         # 5
+         "skipped\n"         # 6
+         "enddisplay\n"      # 7
+         "Later:\n"          # 8: a label outside every loop
+         "do\n"              # 9
+         "2\n"               # 10
+         "inner:\n"          # 11: inside the loop
+         "display\n"         # 12
+         "looped\n"          # 13
+         "enddisplay\n"      # 14
+         "doend\n"           # 15
+         "endprogram\n")     # 16
+
+
+def targets(a, line):
+    body = a.request("gotoTargets", {"source": {"path": "T.TVR"}, "line": line})["body"]
+    return [(t["label"], t["line"]) for t in body["targets"]]
+
+
+def moving_the_run(talvero, expect):
+    with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
+        a = launched(talvero, work, JUMPS, [{"line": 5}, {"line": 12}])
+        expect("capability", a.initialize["body"]["supportsGotoTargetsRequest"], True)
+        expect("at the display", stopped(a), ("breakpoint", 5))
+        expect("a label outside the loops", targets(a, 8), [("later:", 8)])
+        expect("no label", targets(a, 6), [])
+        expect("a label inside a loop", targets(a, 11), [])
+        expect("goto", a.request("goto", {"threadId": 1, "targetId": 8})["success"], True)
+        expect("moved", stopped(a), ("goto", 9))
+        a.request("continue", {"threadId": 1})
+        expect("in the loop", stopped(a), ("breakpoint", 12))
+        expect("no move while a loop is open", targets(a, 8), [])
+        expect("goto refused", a.request("goto", {"threadId": 1, "targetId": 8})["success"],
+               False)
+        a.request("setBreakpoints", {"source": {"path": os.path.join(work, "T.TVR")},
+                                     "breakpoints": []})
+        a.request("continue", {"threadId": 1})
+        a.event("exited")
+        shown = a.output()
+        expect("the display passed over", ("first" in shown, "skipped" in shown,
+                                           shown.count("looped")), (True, False, 2))
+        a.request("disconnect", {})
+        a.close()
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -203,7 +252,7 @@ def main():
         if got != want:
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
-    for exchange in (hit_counts, conditions, before_a_failure, set_variable):
+    for exchange in (hit_counts, conditions, before_a_failure, set_variable, moving_the_run):
         try:
             exchange(talvero, expect)
         except (EOFError, queue.Empty, KeyError, StopIteration, IndexError) as e:
