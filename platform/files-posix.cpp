@@ -321,8 +321,8 @@ bool file_scratch_pending(const Folder& folder, int slot, const std::string& pat
                           const char* data, size_t size) {
     PendingScratch& scratch = pending_scratch[slot];
     const std::string full = folder.at(path);
-    const std::string temp = folder.at("." + path + "." + std::to_string(::getpid()));
-    if (size > PendingScratch::capacity || temp.size() >= sizeof scratch.temp) {
+    // Room for the temporary name too: a dot and the process id more.
+    if (size > PendingScratch::capacity || full.size() + 24 >= sizeof scratch.temp) {
         file_scratch_settled(slot);
         return false;
     }
@@ -330,6 +330,7 @@ bool file_scratch_pending(const Folder& folder, int slot, const std::string& pat
         // Named while nothing of the slot is pending.
         scratch.held = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
+        const std::string temp = folder.at("." + path + "." + std::to_string(::getpid()));
         full.copy(scratch.path, full.size());
         scratch.path[full.size()] = '\0';
         temp.copy(scratch.temp, temp.size());
@@ -617,7 +618,9 @@ struct DirectoryListing::State {
     bool kept_current(bool apply_notices = true);
     void scan_leftovers(const std::string& file_name, std::vector<std::string>& temps);
     bool current();
-    void load();
+    // With watch, notices are asked for (where they can be had); without, only the leftovers
+    // found count.
+    void load(bool watch);
     void add(const std::string& name);
     void remove(const std::string& name);
 
@@ -626,6 +629,7 @@ struct DirectoryListing::State {
     int notices_ = -1;
     bool loaded_ = false;
     bool unwatched_ = false;  // no notices to be had: scan every time
+    bool unasked_ = false;    // loaded for leftovers alone: no notices asked for yet
     int scans_ = 0;           // look-ups of this run answered by a scan, before any listing
     bool scanning_ = false;   // the listing ran out of memory: every look-up of the run scans
     std::unordered_map<std::string, std::vector<std::string>> names_;      // by lowered name
@@ -698,6 +702,7 @@ void DirectoryListing::State::forget() {
     notices_ = -1;
     loaded_ = false;
     unwatched_ = false;
+    unasked_ = false;
     scanning_ = false;
     scans_ = 0;
     // Swapped out, not cleared, so the memory goes too: the listing may have run out of it.
@@ -706,10 +711,12 @@ void DirectoryListing::State::forget() {
 }
 
 // The listing takes memory as the directory grows; where there is not enough of it, the run
-// looks up names as it would without notices, by scanning.
+// looks up names as it would without notices, by scanning. The watch is set up at the first
+// look-up of a name that needs it: a run that only writes its values takes no notices, which
+// its own creates and renames would otherwise fill with work for the kernel that nobody reads.
 bool DirectoryListing::State::kept_current(bool apply_notices) {
     try {
-        if (!loaded_) load();
+        if (!loaded_ || (apply_notices && unasked_)) load(apply_notices);
         return !apply_notices || current();
     } catch (const std::bad_alloc&) {
         forget();
@@ -720,12 +727,12 @@ bool DirectoryListing::State::kept_current(bool apply_notices) {
 
 // The watch is set before the directory is read, so no change can fall between the two.
 // Without a watch the names cannot be trusted later, but the leftovers found still count.
-void DirectoryListing::State::load() {
+void DirectoryListing::State::load(bool watch) {
     const int scans = scans_;
     forget();
     scans_ = scans;
     const std::string itself = folder.itself();
-    if (local_file_system(itself)) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch && local_file_system(itself)) notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     if (notices_ >= 0 && ::inotify_add_watch(notices_, itself.c_str(), changes) < 0) {
@@ -735,6 +742,7 @@ void DirectoryListing::State::load() {
     // Off the stack: a run may have a small stack, and the notices come in large reads.
     if (notices_ >= 0 && !events_) events_ = std::make_unique<char[]>(event_buffer_size);
     unwatched_ = notices_ < 0;
+    unasked_ = !watch;
     if (DIR* d = ::opendir(itself.c_str())) {
         while (struct dirent* e = ::readdir(d)) add(e->d_name);
         ::closedir(d);
@@ -756,7 +764,7 @@ bool DirectoryListing::State::current() {
             const auto* event = reinterpret_cast<const struct inotify_event*>(p);
             p += sizeof(struct inotify_event) + event->len;
             if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
-                load();  // changes were lost, or the directory itself moved: read it again
+                load(true);  // changes were lost, or the directory itself moved: read it again
                 return !unwatched_;
             }
             if (event->len == 0) continue;
