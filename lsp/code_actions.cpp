@@ -118,25 +118,66 @@ json diagnostic_of(const Document& doc, const Finding& f, const std::string& cod
             {"message", codepage_text_to_utf8(code_page, message)}};
 }
 
-json code_actions(const std::string& uri, const Document& doc, const std::vector<Finding>& findings,
-                  const json& params, const std::string& code_page) {
+namespace {
+
+// A position's line, as the protocol counts; false when it is no position of whole numbers.
+bool line_of(const json& position, int64_t& line) {
+    if (!position.is_object()) return false;
+    const auto l = position.find("line");
+    const auto c = position.find("character");
+    if (l == position.end() || c == position.end() || !l->is_number_integer() ||
+        !c->is_number_integer()) {
+        return false;
+    }
+    line = l->get<int64_t>();
+    return true;
+}
+
+// The diagnostic the editor sent for the finding: the same code on the same line.
+bool sent_for(const json& d, const Finding& f) {
+    int64_t line = -1;
+    if (!d.is_object() || !d.contains("range") || !d["range"].is_object() ||
+        !line_of(d["range"].value("start", json()), line)) {
+        return false;
+    }
+    const auto code = d.find("code");
+    return code != d.end() && code->is_string() && *code == f.code && line == f.line - 1;
+}
+
+}  // namespace
+
+std::optional<json> code_actions(const std::string& uri, const Document& doc,
+                                 const std::vector<Finding>& findings, const json& params,
+                                 const std::string& code_page) {
     json actions = json::array();
-    if (!params.contains("range") || !params["range"].is_object()) return actions;
-    const json& range = params["range"];
-    const int64_t from = range.value("/start/line"_json_pointer, int64_t{0}) + 1;
-    const int64_t to = range.value("/end/line"_json_pointer, from - 1) + 1;
-    const json sent = params.contains("context") && params["context"].is_object() &&
-                              params["context"].contains("diagnostics") &&
-                              params["context"]["diagnostics"].is_array()
-                          ? params["context"]["diagnostics"]
-                          : json::array();
+    const auto range = params.find("range");
+    int64_t from = 0;
+    int64_t to = 0;
+    if (range == params.end() || !range->is_object() || !line_of(range->value("start", json()), from) ||
+        !line_of(range->value("end", json()), to)) {
+        return std::nullopt;
+    }
+    ++from;
+    ++to;
+    const auto context = params.find("context");
+    json sent = json::array();
+    if (context != params.end() && context->is_object()) {
+        const auto diagnostics = context->find("diagnostics");
+        if (diagnostics != context->end() && diagnostics->is_array()) sent = *diagnostics;
+        // A client that asks only for other kinds gets none of these quick fixes.
+        const auto only = context->find("only");
+        if (only != context->end() && only->is_array() &&
+            std::none_of(only->begin(), only->end(),
+                         [](const json& k) { return k.is_string() && k == "quickfix"; })) {
+            return actions;
+        }
+    }
     SilencePlaces places(doc);
     for (const Finding& f : findings) {
         if (f.line < from || f.line > to) continue;
         json diagnostic = diagnostic_of(doc, f, code_page);
         for (const json& d : sent) {
-            if (d.is_object() && d.value("code", json()) == std::string(f.code) &&
-                d.value("/range/start/line"_json_pointer, int64_t{-1}) == f.line - 1) {
+            if (sent_for(d, f)) {
                 diagnostic = d;
                 break;
             }

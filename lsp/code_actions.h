@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@
 // "Silence TVRnnn here", which adds the check: ignore line where it silences that finding:
 // in a comment block put before the command the finding belongs to, or above beginprogram
 // for a finding of the program's start. Each carries its diagnostic: the one the editor sent
-// back for it, else one made alike.
-nlohmann::json code_actions(const std::string& uri, const Document& doc,
-                            const std::vector<Finding>& findings, const nlohmann::json& params,
-                            const std::string& code_page);
+// back for it, else one made alike. None when params holds no range of two positions.
+std::optional<nlohmann::json> code_actions(const std::string& uri, const Document& doc,
+                                           const std::vector<Finding>& findings,
+                                           const nlohmann::json& params,
+                                           const std::string& code_page);
 
 // A finding as the protocol's diagnostic, on the text of its line.
 nlohmann::json diagnostic_of(const Document& doc, const Finding& f, const std::string& code_page);

@@ -87,7 +87,7 @@ json completion_at(const Document& doc, const ScriptIndex& index, int64_t line,
     }
     if (!text.empty() && text.front() == '#') {
         for (const std::string& program : program_files(folder)) {
-            items.push_back({{"label", "#" + codepage_text_to_utf8(code_page, program)},
+            items.push_back({{"label", std::string("#").append(codepage_text_to_utf8(code_page, program))},
                              {"kind", file_item},
                              {"detail", "a program of the folder"}});
         }

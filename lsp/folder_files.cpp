@@ -2,6 +2,7 @@
 #include "lsp/folder_files.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -29,8 +30,12 @@ std::vector<std::string> files_where(const std::string& folder, Take take) {
          !error && it != end; it.increment(error)) {
         std::error_code kind;
         if (!it->is_regular_file(kind)) continue;
-        const std::string name = it->path().filename().string();
-        if (take(name)) found.push_back(name);
+        try {
+            const std::string name = it->path().filename().string();
+            if (take(name)) found.push_back(name);
+        } catch (const std::exception&) {
+            // A name the system cannot give in this program's character set: not offered.
+        }
     }
     std::sort(found.begin(), found.end());
     return found;

@@ -341,7 +341,9 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     if (method == "textDocument/foldingRange") return folding_ranges(doc.text);
     if (method == "textDocument/semanticTokens/full") return semantic_tokens(doc.text);
     if (method == "textDocument/codeAction") {
-        return code_actions(*uri, doc.text, doc.findings, params, code_page_);
+        std::optional<json> actions = code_actions(*uri, doc.text, doc.findings, params, code_page_);
+        if (!actions) return Reply::failure(rpc_error::invalid_params, "no range of two positions");
+        return *actions;
     }
     return symbols(*uri, doc);
 }

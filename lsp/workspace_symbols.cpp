@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "diag/reference_links.h"
 #include "lsp/code_actions.h"
@@ -50,12 +51,15 @@ json workspace_symbols(const std::vector<std::string>& folders, const std::vecto
     }
     for (const std::string& folder : folders) {
         for (const std::string& name : files_ending(folder, ".tvr")) {
-            const std::filesystem::path path =
-                std::filesystem::absolute(folder.empty() ? std::filesystem::path(name)
-                                                         : std::filesystem::path(folder) / name);
-            std::string where = path.generic_string();
-            if (where.empty() || where.front() != '/') where.insert(0, "/");  // C:/...
-            const std::string uri = "file://" + percent_encoded(where, "/:");
+            std::error_code error;
+            const std::filesystem::path path = std::filesystem::absolute(
+                folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name,
+                error);
+            if (error) continue;
+            const std::string where = path.generic_string();
+            std::string uri = "file://";
+            if (where.empty() || where.front() != '/') uri += '/';  // file:///C:/...
+            uri += percent_encoded(where, "/:");
             if (std::find(done.begin(), done.end(), uri) != done.end()) continue;
             done.push_back(uri);
             std::ifstream in(path, std::ios::binary);

@@ -143,6 +143,19 @@ def code_actions(talvero, folder):
         after = session.change(text)
         expect(what + ": silenced, nothing else found (%r)" % text,
                [d["code"] for d in after], [d["code"] for d in before if d["code"] != code])
+    request = session.server.request
+    doc = {"uri": session.uri}
+    malformed = request("textDocument/codeAction", {
+        "textDocument": doc, "range": {"start": {"line": "x"}, "end": {"line": 1.5}}})
+    expect("a range of no positions: invalid params", malformed.get("error", {}).get("code"), -32602)
+    odd = request("textDocument/codeAction", {
+        "textDocument": doc,
+        "range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
+        "context": {"diagnostics": [7, {"code": 5, "range": {"start": {"line": "a"}}}]}})
+    expect("diagnostics of the wrong shape are passed over", odd.get("result"), [])
+    expect("a new name that is no string: invalid params", request("textDocument/rename", {
+        "textDocument": doc, "position": {"line": 0, "character": 0}, "newName": 5
+    }).get("error", {}).get("code"), -32602)
     expect("no action on a clean line", session.server.request("textDocument/codeAction", {
         "textDocument": {"uri": session.uri},
         "range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
