@@ -74,6 +74,28 @@ def hit_counts(talvero, expect):
         a.close()
 
 
+def unjudged(talvero, expect):
+    with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
+        a = launched(talvero, work, COUNTED, [{"line": 4, "condition":
+                                               "variable nothing equals value x"},
+                                              {"line": 7, "hitCondition": "5"}])
+        expect("last pass", stopped(a), ("breakpoint", 7))
+        r = a.request("evaluate", {"expression": "return out is more than value 1"})
+        expect("evaluate refused", (r["success"], r.get("message")),
+               (False, 'the condition is not judged: Variable/return file out.ret not found!'))
+        a.request("continue", {"threadId": 1})
+        a.event("exited")
+        told = [e["body"]["output"] for e in a.events
+                if e["event"] == "output" and e["body"].get("category") == "console"]
+        expect("told once", told, ["breakpoint on line 4: the condition is not judged: "
+                                   "Variable/return file nothing.var not found!\n"])
+        expect("never stopped there", [e["body"]["reason"] for e in a.events
+                                       if e["event"] == "stopped"], ["breakpoint"])
+        expect("nothing written", files_of(work), [])
+        a.request("disconnect", {})
+        a.close()
+
+
 ASKED = ("beginprogram\n"   # 1
          "do\n"             # 2
          "3\n"              # 3
@@ -252,7 +274,7 @@ def main():
         if got != want:
             failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
 
-    for exchange in (hit_counts, conditions, before_a_failure, set_variable, moving_the_run):
+    for exchange in (hit_counts, unjudged, conditions, before_a_failure, set_variable, moving_the_run):
         try:
             exchange(talvero, expect)
         except (EOFError, queue.Empty, KeyError, StopIteration, IndexError) as e:
