@@ -2,6 +2,7 @@
 """The workloads of bench/run.sh: talvero, dash and the floor programs side by side.
 
 Usage: bench.py TALVERO FLOOR_DIR WORK_DIR [WORKLOAD...]
+       bench.py --counts TALVERO FLOOR_DIR WORK_DIR [WORKLOAD...]   (bench/counts.sh)
 
 Each workload is generated into WORK_DIR/NAME. Every command of it is first run once to check
 that all give the same standard output and leave the same files; then hyperfine times them in
@@ -21,6 +22,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import diag_bench  # noqa: E402
 
 ROUNDS = 5
 BANNER = "T.A.L.V.E.R.O.  Script interpreter, POSIX edition\n\nInterpreting %s.TVR...\n\n\n"
@@ -210,8 +214,41 @@ def start_up(floor, scale=1.0):
     return w
 
 
+def trace(floor, scale=1.0):
+    """The dispatch script with --trace, standard error discarded, beside the plain run."""
+    w = dispatch(floor, scale)
+    w.name = "trace"
+    w.files = {"trace.TVR": w.files["dispatch.TVR"]}
+    w.talvero_options = ["--trace"]
+    w.commands = [("plain", ["TALVERO", "trace"])]
+    w.dash_script = False
+    return w
+
+
+def check_workload(floor, scale=1.0):
+    """--check of the mixed script of bench/diag_bench.py (40 MB) beside the plain run."""
+    megabytes = max(1, round(40 * scale))
+    w = Workload("check", "MB checked", megabytes, 3)
+    path = os.path.join(tempfile.mkdtemp(prefix="talvero-check-"), "check.TVR")
+    diag_bench.write_script(path, megabytes)
+    with open(path, "rb") as f:
+        w.files["check.TVR"] = f.read()
+    shutil.rmtree(os.path.dirname(path))
+    w.units = len(w.files["check.TVR"]) / 1e6
+    w.talvero_options = ["--check"]
+    w.statuses = (0, 1)  # 1 when the script has findings
+    w.dash_script = False
+    w.check_output = False  # the plain run shows the run, --check the findings
+    return w
+
+
 ALL = [dispatch, goto, display, stream, vars_workload, vars_files, vars_change, vars_disk, spawn,
-       start_up]
+       start_up, trace, check_workload]
+# The sizes counted by bench/counts.sh, against the timed ones: instructions are counted under
+# callgrind, which runs a program some fifty times slower, so a tenth to a fiftieth of each.
+COUNT_SCALES = {"dispatch": 0.02, "goto": 0.1, "display": 0.02, "stream": 0.02, "vars": 0.02,
+                "vars-files": 0.02, "vars-change": 0.02, "vars-disk": 0.2, "spawn": 0.05,
+                "start-up": 1.0, "trace": 0.02, "check": 0.1}
 
 
 def snapshot(folder):
@@ -228,7 +265,7 @@ def check(w, folder):
     for label, argv in w.commands:
         proc = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if proc.returncode != 0:
+        if proc.returncode not in getattr(w, "statuses", (0,)):
             raise SystemExit("%s/%s failed with status %d: %s" % (
                 w.name, label, proc.returncode, proc.stderr.decode(errors="replace")[:200]))
         outputs[label] = (hashlib.sha1(proc.stdout).hexdigest(), snapshot(folder))
@@ -315,7 +352,13 @@ def lay_out(w, talvero, folder):
             f.write(data)
     if hasattr(w, "tiny"):
         os.symlink(w.tiny, os.path.join(folder, "#tiny"))
-    w.commands = [("talvero", [talvero, w.name]), ("dash", ["dash", "work.sh"])] + w.commands
+    own = [("talvero", [talvero] + getattr(w, "talvero_options", []) + [w.name])]
+    if getattr(w, "dash_script", True):
+        own.append(("dash", ["dash", "work.sh"]))
+    elif getattr(w, "talvero_options", None) == ["--check"]:
+        own.append(("plain", [talvero, w.name]))
+    w.commands = own + [(label, [talvero if a == "TALVERO" else a for a in argv])
+                        for label, argv in w.commands]
 
 
 def calls_per_unit(make, w, talvero, floor, folder, log):
@@ -333,7 +376,78 @@ def calls_per_unit(make, w, talvero, floor, folder, log):
     return {label: (calls[label] - half_calls[label]) / (w.units - half.units) for label in calls}
 
 
+def instructions(argv, folder):
+    """The instructions a command executes in user space, children not counted, by callgrind."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                          argv, cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    for row in proc.stderr.splitlines():
+        if "Collected :" in row:
+            return int(row.split()[-1])
+    raise SystemExit("callgrind counted nothing for %s: %s" % (argv, proc.stderr[-300:]))
+
+
+def page_faults(argv, folder, runs=20):
+    """The mean minor page faults of runs of a command, by GNU time."""
+    total = 0
+    for _ in range(runs):
+        proc = subprocess.run(["/usr/bin/time", "-f", "%R"] + argv, cwd=folder,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+        total += int(proc.stderr.strip().splitlines()[-1])
+    return total / runs
+
+
+def counts(talvero, floor, work, wanted):
+    """bench/counts.sh: instructions and system calls a unit of every command of every
+    workload, each the difference between a count at two sizes (start-up: one run, with its
+    page faults), so that the figures do not move with the load of the machine."""
+    print("%-11s %-12s %14s %11s %8s" % ("workload", "command", "instr/unit", "calls/unit",
+                                          "faults"))
+    for make in ALL:
+        w = make(floor, COUNT_SCALES[make(floor, 0.01).name])
+        if wanted and w.name not in wanted:
+            continue
+        print("%s: counting ..." % w.name, file=sys.stderr)
+        base = work
+        if getattr(w, "on_disk", False):
+            base = disk_base()
+            if base is None:
+                print("%s: skipped, no disk file system" % w.name, file=sys.stderr)
+                continue
+        sizes = [w]
+        if w.name != "start-up":
+            sizes.append(make(floor, COUNT_SCALES[w.name] / 2))
+        figures = []
+        for size in sizes:
+            folder = tempfile.mkdtemp(prefix="talvero-count-%s-" % w.name, dir=base)
+            try:
+                lay_out(size, talvero, folder)
+                check(size, folder)
+                log = os.path.join(folder, "strace.log")
+                figures.append({label: (instructions(argv, folder),
+                                        system_calls(argv, folder, log),
+                                        page_faults(argv, folder) if len(sizes) == 1 else None)
+                                for label, argv in size.commands})
+            finally:
+                shutil.rmtree(folder)
+        for label in figures[0]:
+            full = figures[0][label]
+            if len(figures) == 1:
+                per = (full[0], full[1], "%.1f" % full[2])
+            else:
+                half = figures[1][label]
+                units = w.units - sizes[1].units
+                per = ((full[0] - half[0]) / units, (full[1] - half[1]) / units, "")
+            print("%-11s %-12s %14.1f %11.2f %8s" % (w.name, label, per[0], per[1], per[2]))
+        print("%-11s per unit: %s" % ("", w.unit))
+        sys.stdout.flush()
+
+
 def main():
+    if sys.argv[1] == "--counts":
+        talvero, floor_dir, work = (os.path.abspath(a) for a in sys.argv[2:5])
+        return counts(talvero, lambda name: os.path.join(floor_dir, name), work, sys.argv[5:])
     talvero, floor_dir, work = (os.path.abspath(a) for a in sys.argv[1:4])
     wanted = sys.argv[4:]
     floor = lambda name: os.path.join(floor_dir, name)  # noqa: E731
@@ -384,7 +498,8 @@ def print_table(rows):
             if label == "talvero":
                 floors = [k for k in medians if k.startswith("floor")]
                 to_floor = " ".join("%.2f" % (t / medians[k]) for k in floors)
-            to_dash = "%.2f" % (t / medians["dash"]) if label == "talvero" else ""
+            base = "dash" if "dash" in medians else "plain"
+            to_dash = "%.2f" % (t / medians[base]) if label == "talvero" else ""
             print("%-11s %-12s %9.4f %9.4f %9s %8s %10.2f %9d" % (
                 w.name, label, medians[label], cpu[label], to_floor, to_dash,
                 calls[label], rss[label]))

@@ -25,8 +25,11 @@ endif()
 configure_file("${TALVERO_SOURCE_DIR}/docs/talvero.1" "${TALVERO_OUTPUT_DIR}/talvero.1" @ONLY)
 
 if(TALVERO_GZIP)
+  # talvero-server, which talvero --lsp starts, is described by talvero's page.
+  file(WRITE "${TALVERO_OUTPUT_DIR}/talvero-server.1" ".so man1/talvero.1\n")
   # -n: no name or time stamp inside, so the archive too is the same from the same sources.
-  foreach(pair "talvero.1;${TALVERO_OUTPUT_DIR}/talvero.1" "changelog;${TALVERO_SOURCE_DIR}/changelog")
+  foreach(pair "talvero.1;${TALVERO_OUTPUT_DIR}/talvero.1" "changelog;${TALVERO_SOURCE_DIR}/changelog"
+          "talvero-server.1;${TALVERO_OUTPUT_DIR}/talvero-server.1")
     list(GET pair 0 name)
     list(GET pair 1 source)
     execute_process(COMMAND gzip -9nc "${source}" OUTPUT_FILE "${TALVERO_OUTPUT_DIR}/${name}.gz"

@@ -1,7 +1,7 @@
 # The WebAssembly build: talvero.wasm and its loader talvero.js, run by the JavaScript of wasm/
 # in a worker of the page (or of Node.js), which a keyboard read waits in through Asyncify.
-add_executable(talvero ${TALVERO_CMD_SOURCES})
-target_link_libraries(talvero PRIVATE talvero_dap talvero_lsp)
+add_executable(talvero cmd/main.cpp ${TALVERO_CMD_SOURCES})
+target_link_libraries(talvero PRIVATE talvero_driver)
 target_compile_definitions(talvero PRIVATE TALVERO_DOCDIR_FROM_BINDIR="docs")
 set(TALVERO_WASM_LINK_OPTIONS
   -sMODULARIZE=1

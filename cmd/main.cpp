@@ -1,17 +1,16 @@
 // talvero: turns the command line into a run of the script NAME.TVR; the exit status is the run's.
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <string>
 #include <string_view>
 
+#include "cmd/entry.h"
 #include "cmd/failure_note.h"
 #include "cmd/options.h"
-#include "dap/session.h"
 #include "diag/check_report.h"
 #include "diag/trace.h"
 #include "driver/interpreter.h"
-#include "lsp/server.h"
-#include "platform/arguments.h"
+#include "platform/executable.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -22,10 +21,18 @@ static int show(std::string_view text) {
     return platform.finish(0);
 }
 
-// The end of a process that ran out of memory. The run's platform flushed its output as it
-// went, and the value being written was discarded on the way, so the earlier one stays.
-static int out_of_memory() {
-    std::fputs("talvero: out of memory\n", stderr);
+// The servers live in talvero-server beside this binary, so that a script run maps and
+// relocates none of their code: the process is handed to it with the command line as it is.
+static int hand_to_server(char** argv, bool language_server) {
+    std::string server = program_beside_executable("talvero-server");
+    if (!server.empty()) {
+        argv[0] = server.data();
+        const int status = process_hand_over(server.c_str(), argv);
+        if (status >= 0) return status;
+    }
+    std::fprintf(stderr,
+                 "talvero: cannot start the %s: talvero-server is not installed beside talvero\n",
+                 language_server ? "language server" : "debug adapter");
     return 1;
 }
 
@@ -43,8 +50,7 @@ static int run_command_line(int argc, char** argv) {
         case Action::run:
             break;
     }
-    if (cl.options.lsp) return serve_language_server(cl.options.codepage, cl.options.reference);
-    if (cl.options.dap) return serve_debug_adapter(cl.options.codepage);
+    if (cl.options.lsp || cl.options.dap) return hand_to_server(argv, cl.options.lsp);
     int status = 0;
     bool variables_deleted = false;
     bool returns_deleted = false;
@@ -60,8 +66,11 @@ static int run_command_line(int argc, char** argv) {
         failed_here = failure_note(cl.options, interpreter.failure());
     }
     // After the run, so no screen clear wipes it away.
-    std::fputs(failed_here.c_str(), stderr);
-    std::fputs(ignored_arguments_note(cl, variables_deleted, returns_deleted).c_str(), stderr);
+    // Nothing is written where there is nothing to say: a plain run touches no stdio.
+    for (const std::string& note :
+         {failed_here, ignored_arguments_note(cl, variables_deleted, returns_deleted)}) {
+        if (!note.empty()) std::fputs(note.c_str(), stderr);
+    }
     if (!cl.name_given) {
         std::fputs(usage_line, stderr);
         std::fputs("Try 'talvero --help' for more information.\n", stderr);
@@ -69,21 +78,4 @@ static int run_command_line(int argc, char** argv) {
     return status;
 }
 
-int main(int argc, char** argv) {
-    switch (process_start_up()) {
-        case StartUp::ready:
-            break;
-        case StartUp::no_descriptors:
-            // Run on, and the first file opened would stand in for the keyboard or the screen.
-            std::fputs("talvero: a standard descriptor is closed and nothing can take its place\n",
-                       stderr);
-            return 2;
-        case StartUp::no_memory:
-            return out_of_memory();
-    }
-    try {
-        return run_command_line(argc, command_line_arguments(argc, argv));
-    } catch (const std::bad_alloc&) {
-        return out_of_memory();
-    }
-}
+int main(int argc, char** argv) { return enter(argc, argv, run_command_line); }

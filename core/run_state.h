@@ -41,8 +41,12 @@ class RunWatcher {
     // Right after the run opened its script, whether or not it could; path names the file
     // opened, and out is the run's output.
     virtual void opened(Output& out, const ScriptReader& script, const std::string& path) = 0;
-    // At the head of a turn, before the next command line is read.
-    virtual void turn(const ScriptReader& script) = 0;
+    // A line the main loop passed over unexamined in script's buffer: a view of it there,
+    // untrimmed, with at least 16 more bytes of the buffer after it.
+    virtual void passed(const ScriptReader& script, std::string_view line) = 0;
+    // The main loop took a command line, line (trimmed), which script has just delivered
+    // (into cmd_line, or read in pieces); empty when the script ended first.
+    virtual void took(const ScriptReader& script, std::string_view line) = 0;
     // The message that ends the run, once it is shown.
     virtual void failed(std::string_view message) = 0;
     // The run has ended: its script is about to be closed.

@@ -1,4 +1,4 @@
-// ScriptReader: the line rule over a buffered file; a seek inside the buffer costs no system call.
+// ScriptReader: the line rule over a buffered file read by position, so a seek costs no system call.
 #include "core/script_reader.h"
 
 #include <algorithm>
@@ -52,6 +52,7 @@ void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_n
     shown_name_ = shown_name;
     line_start_ = 0;
     empty_buffer(0);
+    dropped_ = false;
 }
 
 void ScriptReader::close() {
@@ -69,18 +70,35 @@ void ScriptReader::empty_buffer(int64_t start) {
     clean_stopped_ = false;
 }
 
+// A block read after a drop starts up to this far before the position (at a multiple of it):
+// a loop that goes back a little way, as one around a program does after the program dropped
+// the buffer, finds its head in the same block.
+constexpr int64_t look_back = 4096;
+
 bool ScriptReader::refill() {
     if (!bytes_.valid() || end_in_hand_) return false;
-    int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
-    long n = owned_ ? file_read(bytes_.handle(), block_.get(), capacity_)
-                    : bytes_.read_at(block_.get(), capacity_, next_start);
-    empty_buffer(next_start);
+    const int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
+    int64_t from = next_start;
+    if (dropped_) {
+        dropped_ = false;
+        from -= std::min(next_start % look_back, static_cast<int64_t>(capacity_ / 2));
+    }
+    long n = owned_ ? file_read_from(bytes_.handle(), block_.get(), capacity_, from)
+                    : bytes_.read_at(block_.get(), capacity_, from);
+    empty_buffer(from);
     if (n < 0) {
         read_error_ = true;
         failed_ = true;
         return false;
     }
+    const size_t behind = static_cast<size_t>(next_start - from);
+    // Nothing read past the position: only a read that gives 0 bytes there tells the end.
+    if (behind > 0 && static_cast<size_t>(n) <= behind) {
+        empty_buffer(next_start);
+        return refill();
+    }
     block_len_ = static_cast<size_t>(n);
+    block_pos_ = behind;
     std::memset(block_.get() + block_len_, 0, scan_pad);
     end_in_hand_ = block_len_ == 0;
     return block_len_ > 0;
@@ -223,22 +241,14 @@ void ScriptReader::seek(int64_t pos) {
         block_pos_ = static_cast<size_t>(pos - block_start_);
         return;
     }
-    if (owned_ && !file_seek(bytes_.handle(), pos)) {
-        failed_ = true;
-        return;
-    }
     empty_buffer(pos);
 }
 
 void ScriptReader::drop_buffer() {
     if (failed_) return;
     ++buffer_drops_;
-    int64_t pos = tell();
-    if (owned_ && !file_seek(bytes_.handle(), pos)) {
-        failed_ = true;
-        return;
-    }
-    empty_buffer(pos);
+    empty_buffer(tell());
+    dropped_ = true;
 }
 
 bool ScriptReader::identity(FileIdentity& id) const {

@@ -80,6 +80,13 @@ class ScriptReader {
     void seek(int64_t pos);
     // The position where the line delivered last began.
     int64_t line_start() const { return line_start_; }
+    // The position in the file of p, a byte of a line delivered from the buffer as a view;
+    // -1 when p lies outside the buffer. At least 16 bytes may be read after the last byte
+    // of such a line.
+    int64_t position_of(const char* p) const {
+        const char* base = block_.get();
+        return p >= base && p < base + block_len_ ? block_start_ + (p - base) : -1;
+    }
     // Reads and normalises lines until one is not empty; false at the end of the text.
     bool require_line(LineBuffer& buf, Norm norm);
     // The message of a failed read: this one at the end of the text, the read-error message
@@ -190,6 +197,9 @@ class ScriptReader {
     // every operation asks the file again, since the caller may have waited between two of
     // them (a prompt, a program, a blocked write) while the file grew.
     bool end_in_hand_ = false;
+    // The buffer was dropped: the next block reads a little of what lies before the position
+    // too.
+    bool dropped_ = false;
     std::string shown_name_;
     int64_t block_start_ = 0;  // file offset of block_[0]
     int64_t line_start_ = 0;

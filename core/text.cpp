@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/line_scan.h"
+
 char* trim_left(char* s) {
     size_t skip = 0;
     while (is_blank(s[skip])) ++skip;
@@ -23,7 +25,11 @@ char* trim_lower(char* s) {
     size_t skip = 0;
     while (skip < n && is_blank(s[skip])) ++skip;
     n -= skip;
-    for (size_t i = 0; i < n; ++i) {
+    // Sixteen bytes a step while they lie within the text, each block read whole before it is
+    // written over the bytes it came from or before them; then the rest one by one.
+    const size_t blocks = n - n % 16;
+    copy_lowered(s, s + skip, blocks);
+    for (size_t i = blocks; i < n; ++i) {
         s[i] = lower_letter(s[skip + i]);
     }
     s[n] = '\0';

@@ -77,8 +77,12 @@ std::string finding_text(Enclosed message, std::string_view name) {
 class Checker {
   public:
     Checker(const ScriptSource& script, const CheckSettings& settings, FindingSink& sink)
-        : script_(script), findings_(sink), hint_codepage_(settings.hint_codepage),
-          reach_(settings.names), hints_(script, settings.names) {
+        : script_(script),
+          findings_(sink),
+          hint_codepage_(settings.hint_codepage),
+          cancelled_(settings.cancelled),
+          reach_(settings.names),
+          hints_(script, settings.names) {
         for (const std::string& code : settings.ignore) findings_.ignore_everywhere(code);
     }
     // False when the script cannot be read, or the check cannot have what it needs.
@@ -86,6 +90,7 @@ class Checker {
     const Findings& findings() const { return findings_; }
     // Why the check has no verdict though the script could be opened; empty otherwise.
     const std::string& unchecked() const { return unchecked_; }
+    bool cancelled() const { return was_cancelled_; }
 
   private:
     void check_read(const WalkRead& r);
@@ -120,6 +125,8 @@ class Checker {
     const ScriptSource& script_;
     Findings findings_;
     bool hint_codepage_;
+    const std::function<bool()>& cancelled_;
+    bool was_cancelled_ = false;
     size_t utf8_owed_ = 0;  // of a UTF-8 sequence that the last piece of a long line began
     ScriptWalker walker_;
     std::unique_ptr<ScriptWalker> lookahead_;
@@ -155,7 +162,17 @@ bool Checker::run() {
     hints_.know(reach_.values());
     findings_.hold();  // a missing beginprogram is reported at line 1, before all else
     WalkRead r;
+    constexpr int reads_between_asks = 1024;
+    int until_ask = reads_between_asks;
     while (unchecked_.empty() && walker_.next(r)) {
+        if (cancelled_ && --until_ask == 0) {
+            until_ask = reads_between_asks;
+            if (cancelled_()) {
+                was_cancelled_ = true;
+                unchecked_ = "cancelled";
+                break;
+            }
+        }
         if (r.new_command) reached_ = reach_.reached(walker_.position());
         check_read(r);
         hints_.take(r, walker_.state(), reached_, findings_);
@@ -664,6 +681,7 @@ bool check_source(const ScriptSource& script, const CheckSettings& settings, Fin
     auto checker = std::make_unique<Checker>(script, settings, sink);
     if (!checker->run()) {
         counts.unchecked = checker->unchecked();
+        counts.cancelled = checker->cancelled();
         return false;
     }
     const Findings& f = checker->findings();

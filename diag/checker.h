@@ -1,6 +1,7 @@
 // The checker: a script's mistakes found without running it (talvero --check).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct CheckSettings {
     std::vector<std::string> ignore;  // codes silenced for the whole check
     bool hint_codepage = false;       // say so when the text looks written in a DOS code page
     NameEncoding names = NameEncoding::utf8;  // how the script's bytes make a name's characters
+    // Asked now and then while the script is walked: true stops the check without a verdict,
+    // as when a newer text makes it useless.
+    std::function<bool()> cancelled;
 };
 
 struct CheckCounts {
@@ -19,6 +23,7 @@ struct CheckCounts {
     int warnings = 0;
     int silenced = 0;
     std::string unchecked;  // why a script that opens has no verdict; empty otherwise
+    bool cancelled = false;  // the check was stopped by CheckSettings::cancelled
 };
 
 // Reads the script as a run would read it and hands each finding to sink, in line order; its

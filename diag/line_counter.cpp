@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/line_scan.h"
 #include "platform/dos_text.h"
 #include "platform/files.h"
 
@@ -38,7 +39,7 @@ void LineCounter::close() {
 bool LineCounter::load(int64_t pos) {
     if (pos >= buffer_start_ && pos < buffer_start_ + buffer_len_) return true;
     if (!bytes_.valid()) return false;
-    long n = bytes_.read_at(buffer_, sizeof buffer_, pos);
+    long n = bytes_.read_at(buffer_, buffer_size, pos);
     buffer_start_ = pos;
     buffer_len_ = n > 0 ? n : 0;
     return buffer_len_ > 0;
@@ -56,20 +57,24 @@ void LineCounter::note_checkpoint() {
 }
 
 void LineCounter::move_to(int64_t pos) {
-    // From the last checkpoint at or before pos, unless the cursor is nearer.
-    Checkpoint* end = table_ + checkpoints_;
-    Checkpoint* after = std::upper_bound(table_, end, pos,
-                                         [](int64_t p, const Checkpoint& c) { return p < c.pos; });
-    Checkpoint start = after == table_ ? Checkpoint{0, 0, '\n'} : *(after - 1);
-    if (pos < pos_ || start.pos > pos_) {
-        pos_ = start.pos;
-        lfs_ = start.lfs;
-        before_ = start.before;
+    // From the last checkpoint at or before pos, unless the cursor is nearer: it is when pos
+    // lies ahead of it and no checkpoint does, as on a forward walk.
+    const bool ahead = pos >= pos_ && (checkpoints_ == 0 || table_[checkpoints_ - 1].pos <= pos_);
+    if (!ahead) {
+        Checkpoint* end = table_ + checkpoints_;
+        Checkpoint* after = std::upper_bound(
+            table_, end, pos, [](int64_t p, const Checkpoint& c) { return p < c.pos; });
+        Checkpoint start = after == table_ ? Checkpoint{0, 0, '\n'} : *(after - 1);
+        if (pos < pos_ || start.pos > pos_) {
+            pos_ = start.pos;
+            lfs_ = start.lfs;
+            before_ = start.before;
+        }
     }
     while (pos_ < pos && load(pos_)) {
         const char* p = buffer_ + (pos_ - buffer_start_);
         int64_t n = std::min(pos, buffer_start_ + buffer_len_) - pos_;
-        lfs_ += std::count(p, p + n, '\n');
+        lfs_ += static_cast<int64_t>(count_lf(p, static_cast<size_t>(n)));
         before_ = p[n - 1];
         pos_ += n;
         bool tracked = checkpoints_ == 0 || pos_ > table_[checkpoints_ - 1].pos;
@@ -78,7 +83,21 @@ void LineCounter::move_to(int64_t pos) {
 }
 
 int64_t LineCounter::line_of_read_ending(int64_t pos) {
-    move_to(pos);
+    // A step forward within the buffer, with no checkpoint ahead, as a trace makes line
+    // after line: counted here.
+    const int64_t step = pos - pos_;
+    if (step > 0 && pos_ >= buffer_start_ && pos <= buffer_start_ + buffer_len_ &&
+        (checkpoints_ == 0 || table_[checkpoints_ - 1].pos <= pos_)) {
+        const char* p = buffer_ + (pos_ - buffer_start_);
+        lfs_ += static_cast<int64_t>(count_lf(p, static_cast<size_t>(step)));
+        before_ = p[step - 1];
+        pos_ = pos;
+        if (pos_ - (checkpoints_ > 0 ? table_[checkpoints_ - 1].pos : 0) >= spacing_) {
+            note_checkpoint();
+        }
+    } else {
+        move_to(pos);
+    }
     return lfs_ + 1 - (before_ == '\n' ? 1 : 0);
 }
 

@@ -51,5 +51,6 @@ class LineCounter {
     int checkpoints_ = 0;
     int64_t spacing_ = 4096;
     Checkpoint table_[checkpoint_capacity];
-    char buffer_[1 << 16];
+    static constexpr int64_t buffer_size = 1 << 16;
+    char buffer_[buffer_size + 16];  // and what a count reads past its last byte
 };

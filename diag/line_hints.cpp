@@ -7,6 +7,7 @@
 
 #include "core/commands.h"
 #include "core/line_buffer.h"
+#include "core/line_scan.h"
 #include "core/text.h"
 
 // Calls f with each keyword that does something as a command line, in the chain's order,
@@ -23,8 +24,8 @@ static std::string_view first_keyword(F f) {
 
 // Optimal string alignment distance, but only whether it is exactly one.
 bool one_edit_apart(std::string_view a, std::string_view b) {
-    if (a == b) return false;
     if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1 || a == b) return false;
     size_t prefix = 0;
     while (prefix < a.size() && a[prefix] == b[prefix]) ++prefix;
     if (a.size() + 1 == b.size()) return a.substr(prefix) == b.substr(prefix + 1);
@@ -37,6 +38,8 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
 // Near misses are sought only for the longer keywords: one letter away from "do" or "if"
 // lies too much ordinary text.
 std::string_view near_keyword(std::string_view lowered) {
+    // A line longer than every keyword by two is no edit away from any.
+    if (lowered.size() > longest_keyword() + 1) return {};
     return first_keyword(
         [lowered](std::string_view k) { return k.size() >= 4 && one_edit_apart(lowered, k); });
 }
@@ -81,10 +84,20 @@ static size_t hidden_length(std::string_view s, std::string& name) {
     return 0;
 }
 
+// Whether a hidden sequence can begin at a byte: a control character but tab, DEL, or the
+// first byte of one of the UTF-8 forms hidden_length knows.
+static bool may_hide(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7f || c == 0xC2 || c == 0xE2 || c == 0xEF;
+}
+
 std::string visible_text(std::string_view lowered, std::string& first_hidden) {
-    std::string out;
     first_hidden.clear();
-    for (size_t i = 0; i < lowered.size();) {
+    // Most lines hold no byte that can hide anything: nothing to take out.
+    size_t from = printable_prefix(lowered.data(), lowered.size());
+    while (from < lowered.size() && !may_hide(static_cast<unsigned char>(lowered[from]))) ++from;
+    if (from == lowered.size()) return {};
+    std::string out(lowered.substr(0, from));
+    for (size_t i = from; i < lowered.size();) {
         std::string name;
         size_t n = hidden_length(lowered.substr(i), name);
         if (n == 0) {
@@ -111,6 +124,8 @@ bool valid_utf8(std::string_view text, bool cut_at_end, unsigned char& bad, size
         }
     }
     while (i < text.size()) {
+        i += ascii_prefix(text.data() + i, text.size() - i);
+        if (i == text.size()) break;
         unsigned char c = static_cast<unsigned char>(text[i]);
         size_t n = c < 0x80                 ? 0
                    : c >= 0xC2 && c <= 0xDF ? 1

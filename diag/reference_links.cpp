@@ -1,8 +1,11 @@
 // Reference links: anchors made from the catalogue's titles, sections read from the document.
 #include "diag/reference_links.h"
 
-#include <fstream>
+#include <algorithm>
 #include <string>
+
+#include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -66,10 +69,22 @@ std::string ReferenceLinks::link(std::string_view id) const {
 const std::string& ReferenceLinks::help(std::string_view id) {
     if (!read_ && !path_.empty()) {
         read_ = true;
-        std::ifstream in(path_, std::ios::binary);
+        // Read whole through the platform's calls: the C++ streams would bring their locales
+        // into every run's binary.
+        std::string whole;
+        if (const int fd = file_open_read(Folder{}, path_.c_str()); fd >= 0) {
+            char block[4096];
+            for (long n; (n = file_read(fd, block, sizeof block)) > 0;) {
+                whole.append(block, static_cast<size_t>(n));
+            }
+            file_close(fd);
+        }
         std::string line;
         std::string current;
-        while (std::getline(in, line)) {
+        for (size_t at = 0; at < whole.size();) {
+            const size_t lf = std::min(whole.find('\n', at), whole.size());
+            line.assign(whole, at, lf - at);
+            at = lf + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.rfind("#### TVR", 0) == 0 && line.size() > 11) {
                 current = line.substr(5, 6);

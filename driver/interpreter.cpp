@@ -63,15 +63,26 @@ Next Interpreter::start_up() {
     return Next::loop_head;
 }
 
-Interpreter::Taken Interpreter::take_command_line() {
+Interpreter::Taken Interpreter::take_command_line(std::string_view& line) {
+    if (watcher_ == nullptr) {
+        return take_line_after([](std::string_view l) { return is_inert(l); }, line);
+    }
+    // A trace shows every non-blank line that the loop reads: it is shown each line that the
+    // loop passes over unexamined.
+    RunWatcher* const watcher = watcher_;
+    const ScriptReader& script = run_.script;
+    return take_line_after(
+        [watcher, &script](std::string_view l) {
+            if (!is_inert(l)) return false;
+            watcher->passed(script, l);
+            return true;
+        },
+        line);
+}
+
+template <class PassOver>
+Interpreter::Taken Interpreter::take_line_after(PassOver pass_over, std::string_view& line) {
     ScriptReader& script = run_.script;
-    std::string_view line;
-    // A trace shows every non-blank line that the loop reads: with one, only blank lines are
-    // passed over.
-    const bool trace = run_.options.trace;
-    const auto pass_over = [trace](std::string_view l) {
-        return trace ? trim_view(l).empty() : is_inert(l);
-    };
     do {
         if (!script.next_line_after(pass_over, line, run_.cmd_line)) {
             run_.script_ends(Part::command);
@@ -94,8 +105,15 @@ Next Interpreter::forget_script_bytes(Next next) {
 // False when the turn ran no command: a line that ends its turn unexamined, a label, a line of
 // no command.
 bool Interpreter::turn() {
-    if (watcher_ != nullptr) watcher_->turn(run_.script);
-    const Taken taken = take_command_line();
+    std::string_view line;
+    const Taken taken = take_command_line(line);
+    if (watcher_ != nullptr) {
+        // A command line was copied, lowered, into cmd_line, which may have held it; an
+        // inert line taken here was read into cmd_line.
+        watcher_->took(run_.script, taken == Taken::command ? run_.cmd_line.view()
+                                    : taken == Taken::inert ? line
+                                                            : std::string_view());
+    }
     if (taken == Taken::missing) {
         script_ended_ = true;
         next_ = Next::abort;

@@ -97,7 +97,11 @@ class Interpreter {
     void stop();
     // Step 1 of the chain: the next command line, or a line that ends its turn unexamined.
     enum class Taken { command, inert, missing };
-    Taken take_command_line();
+    // The trimmed command line into line, unless the script ended first.
+    Taken take_command_line(std::string_view& line);
+    // The same, with the lines the reader's buffer holds passed over while pass_over(line).
+    template <class PassOver>
+    Taken take_line_after(PassOver pass_over, std::string_view& line);
     Next dispatch(Command command);
     // After a program or a keyboard read: the script may have been rewritten meanwhile.
     Next forget_script_bytes(Next next);

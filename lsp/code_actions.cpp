@@ -50,19 +50,19 @@ std::string_view lead_of(std::string_view line) {
                               : line.find_first_not_of(" \t"));
 }
 
-// The line ending the document's line n (0-based) ends with: CR LF or LF.
-std::string_view ending_of(const Document& doc, int64_t n) {
-    const std::string_view l = doc.line(n);
-    const size_t after = static_cast<size_t>(l.data() - doc.bytes().data()) + l.size();
-    return after < doc.bytes().size() && doc.bytes()[after] == '\r' ? "\r\n" : "\n";
+// The line end a script line (1-based) ends with: CR LF or LF.
+std::string_view ending_of(const Document& doc, int64_t line) {
+    return doc.ends_in_crlf(line) ? "\r\n" : "\n";
 }
 
+json position(const TextPosition& at) { return {{"line", at.line}, {"character", at.column}}; }
+
+// Whole script lines replaced, in the editor's lines and columns.
 json text_edit(const Document& doc, const FixEdit& e, const std::string& code_page) {
-    const int64_t first = e.line - 1;
-    const int64_t last = std::min(first + e.lines - 1, doc.line_count() - 1);
-    return {{"range",
-             {{"start", {{"line", first}, {"character", 0}}},
-              {"end", {{"line", last}, {"character", doc.units(last)}}}}},
+    TextPosition from, to, ignored;
+    doc.bounds(e.line, from, ignored);
+    doc.bounds(std::min(e.line + e.lines - 1, doc.script_line_count()), ignored, to);
+    return {{"range", {{"start", position(from)}, {"end", position(to)}}},
             {"newText", codepage_text_to_utf8(code_page, e.text)}};
 }
 
@@ -85,12 +85,12 @@ FixEdit silencing(const Document& doc, int64_t command, int64_t start, std::stri
     if (command == 0) {
         // Above beginprogram, or at the top of a script that has none.
         const int64_t at = start == 0 ? 1 : start;
-        const std::string_view line = doc.line(at - 1);
-        return {at, 1, ignore + std::string(ending_of(doc, at - 1)) + std::string(line)};
+        const std::string_view line = doc.script_bytes(at);
+        return {at, 1, ignore + std::string(ending_of(doc, at)) + std::string(line)};
     }
-    const std::string_view line = doc.line(command - 1);
+    const std::string_view line = doc.script_bytes(command);
     const std::string lead(lead_of(line));
-    const std::string end(ending_of(doc, command - 1));
+    const std::string end(ending_of(doc, command));
     return {command, 1,
             lead + std::string(keyword::commentary) + end + lead + ignore + end + lead +
                 std::string(rule_of(Part::comment_text).end_line) + end + std::string(line)};
@@ -99,13 +99,9 @@ FixEdit silencing(const Document& doc, int64_t command, int64_t start, std::stri
 }  // namespace
 
 json line_range(const Document& doc, int64_t line) {
-    int64_t n = std::max<int64_t>(0, std::min(line - 1, doc.line_count() - 1));
-    std::string_view l = doc.line(n);
-    size_t first = l.find_first_not_of(" \t");
-    size_t last = l.find_last_not_of(" \t");
-    int64_t from = first == std::string_view::npos ? 0 : doc.units(n, first);
-    int64_t to = last == std::string_view::npos ? 0 : doc.units(n, last + 1);
-    return {{"start", {{"line", n}, {"character", from}}}, {"end", {{"line", n}, {"character", to}}}};
+    TextPosition from, to;
+    doc.span(line, from, to);
+    return {{"start", position(from)}, {"end", position(to)}};
 }
 
 json diagnostic_of(const Document& doc, const Finding& f, const std::string& code_page) {
@@ -133,15 +129,16 @@ bool line_of(const json& position, int64_t& line) {
     return true;
 }
 
-// The diagnostic the editor sent for the finding: the same code on the same line.
-bool sent_for(const json& d, const Finding& f) {
+// The diagnostic the editor sent for the finding: the same code, on the editor line the
+// finding begins on.
+bool sent_for(const json& d, const Finding& f, int64_t editor_line) {
     int64_t line = -1;
     if (!d.is_object() || !d.contains("range") || !d["range"].is_object() ||
         !line_of(d["range"].value("start", json()), line)) {
         return false;
     }
     const auto code = d.find("code");
-    return code != d.end() && code->is_string() && *code == f.code && line == f.line - 1;
+    return code != d.end() && code->is_string() && *code == f.code && line == editor_line;
 }
 
 }  // namespace
@@ -157,8 +154,9 @@ std::optional<json> code_actions(const std::string& uri, const Document& doc,
         !line_of(range->value("end", json()), to)) {
         return std::nullopt;
     }
-    ++from;
-    ++to;
+    // The script lines the editor's lines of the range begin in.
+    from = doc.script_line(std::clamp<int64_t>(from, 0, doc.line_count() - 1));
+    to = doc.script_line(std::clamp<int64_t>(to, 0, doc.line_count() - 1));
     const auto context = params.find("context");
     json sent = json::array();
     if (context != params.end() && context->is_object()) {
@@ -176,8 +174,10 @@ std::optional<json> code_actions(const std::string& uri, const Document& doc,
     for (const Finding& f : findings) {
         if (f.line < from || f.line > to) continue;
         json diagnostic = diagnostic_of(doc, f, code_page);
+        TextPosition at, ignored;
+        doc.span(f.line, at, ignored);
         for (const json& d : sent) {
-            if (sent_for(d, f)) {
+            if (sent_for(d, f, at.line)) {
                 diagnostic = d;
                 break;
             }

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 
 #include "diag/checker.h"
 #include "lsp/code_actions.h"
@@ -19,6 +21,7 @@
 #include "lsp/script_index.h"
 #include "lsp/workspace_symbols.h"
 #include "platform/codepage.h"
+#include "platform/input_wait.h"
 #include "platform/platform.h"
 
 using nlohmann::json;
@@ -33,6 +36,7 @@ struct Collected : FindingSink {
 struct OpenDocument {
     Document text;
     ScriptIndex index;
+    json version;  // the editor's version of the text, null when it gave none
     std::vector<Finding> findings;
 };
 
@@ -42,6 +46,7 @@ constexpr int invalid_request = -32600;
 constexpr int method_not_found = -32601;
 constexpr int invalid_params = -32602;
 constexpr int parse_error = -32700;
+constexpr int not_initialized = -32002;
 constexpr int request_failed = -32803;
 }  // namespace rpc_error
 
@@ -83,6 +88,7 @@ class LanguageServer {
     LanguageServer(Platform& entry, std::FILE* in, std::FILE* out, std::FILE* log,
                    std::string code_page, std::string reference)
         : entry_(entry),
+          in_(in),
           rpc_(in, out),
           log_(log),
           code_page_(std::move(code_page)),
@@ -90,8 +96,9 @@ class LanguageServer {
     int serve();
 
   private:
-    // Serving, then shut down by the client's request (which only exit follows), then done.
-    enum class Stage { serving, shut_down, done };
+    // Waiting for initialize, serving, then shut down by the client's request (which only exit
+    // follows), then done.
+    enum class Stage { uninitialized, serving, shut_down, done };
     struct Reply {
         Reply(json r) : result(std::move(r)) {}  // a result is a reply
         static Reply failure(int code, std::string message) {
@@ -108,7 +115,12 @@ class LanguageServer {
     void notified(const std::string& method, const json& params);
     Reply answer(const std::string& method, const json& params);
     Reply answer_on_document(const std::string& method, const json& params);
-    void open(const std::string& uri, const std::string& text);
+    void open(const std::string& uri, const std::string& text, const json* version);
+    bool change(const std::string& uri, const json& changes, const json* version);
+    void changed(const std::string& uri);
+    void check_changed();
+    void check(const std::string& uri, OpenDocument& doc, bool cancellable);
+    OpenDocument& checked(std::map<std::string, OpenDocument>::iterator found);
     void publish(const std::string& uri, const OpenDocument& doc);
     void check_failed(const std::string& uri, const std::string& why);
     void send(const json& message);
@@ -117,7 +129,8 @@ class LanguageServer {
     json range(const Document& doc, int64_t line) const;
     json location(const std::string& uri, const Document& doc, int64_t line) const;
     json definition(const std::string& uri, const OpenDocument& doc, int64_t line) const;
-    json references(const std::string& uri, const OpenDocument& doc, int64_t line) const;
+    json references(const std::string& uri, const OpenDocument& doc, int64_t line,
+                    bool with_declaration) const;
     Reply rename(const std::string& uri, const OpenDocument& doc, int64_t line,
                  const json& params) const;
     json symbols_of_workspace(const json& params) const;
@@ -127,17 +140,34 @@ class LanguageServer {
     }
 
     Platform& entry_;
+    std::FILE* in_;
     JsonRpcStream rpc_;
     std::FILE* log_;
     std::string code_page_;
     ReferenceSections reference_;
     std::map<std::string, OpenDocument> documents_;
-    Stage stage_ = Stage::serving;
+    Stage stage_ = Stage::uninitialized;
+    // The documents changed since their last check, which starts at the latest at the deadline.
+    std::set<std::string> changed_;
+    std::chrono::steady_clock::time_point deadline_;
+    ColumnUnit unit_ = ColumnUnit::utf16;
     int status_ = 1;  // until an exit that follows a shutdown
 };
 
+// A change is checked once the input has been quiet, and at the latest 30 ms after it came:
+// the changes that come meanwhile are taken first, so a check reads the newest text.
+constexpr auto debounce = std::chrono::milliseconds(30);
+
 int LanguageServer::serve() {
     while (stage_ != Stage::done) {
+        if (!changed_.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline_ - std::chrono::steady_clock::now());
+            if (!input_waiting(in_, static_cast<int>(std::max<int64_t>(0, left.count())))) {
+                check_changed();
+                continue;
+            }
+        }
         Frame frame = rpc_.read();
         switch (frame.kind) {
             case Frame::Kind::message:
@@ -159,11 +189,37 @@ int LanguageServer::serve() {
                 stage_ = Stage::done;
                 break;
             case Frame::Kind::ended:
+                check_changed();  // the last changes are checked, as if the input had paused
                 stage_ = Stage::done;
                 break;
         }
     }
     return status_;
+}
+
+void LanguageServer::changed(const std::string& uri) {
+    if (changed_.empty()) deadline_ = std::chrono::steady_clock::now() + debounce;
+    changed_.insert(uri);
+}
+
+// Each changed document in turn; a check that input cuts short stays to be made again.
+void LanguageServer::check_changed() {
+    while (!changed_.empty() && stage_ == Stage::serving) {
+        const std::string uri = *changed_.begin();
+        auto found = documents_.find(uri);
+        if (found == documents_.end()) {
+            changed_.erase(changed_.begin());
+            continue;
+        }
+        check(uri, found->second, true);
+        if (changed_.count(uri) > 0) return;  // cancelled: the input first
+    }
+}
+
+// A document whose findings and index are those of its text, for a request on it.
+OpenDocument& LanguageServer::checked(std::map<std::string, OpenDocument>::iterator found) {
+    if (changed_.count(found->first) > 0) check(found->first, found->second, false);
+    return found->second;
 }
 
 void LanguageServer::log(const std::string& line) {
@@ -218,6 +274,10 @@ void LanguageServer::handle(const json& message) {
         send_error(*id, rpc_error::invalid_request, "the server is shut down: only exit follows");
         return;
     }
+    if (stage_ == Stage::uninitialized && name != "initialize") {
+        send_error(*id, rpc_error::not_initialized, "the server is not initialized");
+        return;
+    }
     Reply reply = answer(name, params);
     if (reply.error != 0) {
         send_error(*id, reply.error, reply.message);
@@ -234,39 +294,53 @@ void LanguageServer::notified(const std::string& method, const json& params) {
         stage_ = Stage::done;
         return;
     }
-    if (stage_ != Stage::serving) return;
+    if (stage_ != Stage::serving) return;  // before initialize and after shutdown, ignored
     const std::string* uri = document_uri(params);
+    const json* document = member(params, "textDocument");
+    const json* version = document != nullptr ? member(*document, "version") : nullptr;
     if (method == "textDocument/didOpen") {
-        const json* document = member(params, "textDocument");
         const std::string* text = document != nullptr ? string_member(*document, "text") : nullptr;
         if (uri == nullptr || text == nullptr) {
             log("ignored " + method + ": no textDocument with a uri and a text");
             return;
         }
-        open(*uri, *text);
+        open(*uri, *text, version);
     } else if (method == "textDocument/didChange") {
         const json* changes = member(params, "contentChanges");
-        const std::string* text = changes != nullptr && changes->is_array() && !changes->empty()
-                                      ? string_member(changes->back(), "text")
-                                      : nullptr;
-        if (uri == nullptr || text == nullptr) {
-            log("ignored " + method + ": no textDocument with a uri, or no change with a text");
+        if (uri == nullptr || changes == nullptr || !change(*uri, *changes, version)) {
+            log("ignored " + method +
+                ": no textDocument with a uri, or a change without its text or its range");
             return;
         }
-        open(*uri, *text);
     } else if (method == "textDocument/didClose") {
         if (uri == nullptr) {
             log("ignored " + method + ": no textDocument with a uri");
             return;
         }
-        documents_.erase(*uri);
+        // The document's findings go with it.
+        changed_.erase(*uri);
+        if (documents_.erase(*uri) > 0) {
+            send({{"jsonrpc", "2.0"},
+                  {"method", "textDocument/publishDiagnostics"},
+                  {"params", {{"uri", *uri}, {"diagnostics", json::array()}}}});
+        }
     }
 }
 
 LanguageServer::Reply LanguageServer::answer(const std::string& method, const json& params) {
     if (method == "initialize") {
+        // Columns in UTF-8 bytes where the client offers them, else in UTF-16 units.
+        const json* capabilities = member(params, "capabilities");
+        const json* general = capabilities != nullptr ? member(*capabilities, "general") : nullptr;
+        const json* offered = general != nullptr ? member(*general, "positionEncodings") : nullptr;
+        const bool utf8_offered = offered != nullptr && offered->is_array() &&
+                                  std::find(offered->begin(), offered->end(), "utf-8") !=
+                                      offered->end();
+        unit_ = utf8_offered ? ColumnUnit::utf8 : ColumnUnit::utf16;
+        if (stage_ == Stage::uninitialized) stage_ = Stage::serving;
         return json{{"capabilities",
-                     {{"textDocumentSync", 1},
+                     {{"positionEncoding", utf8_offered ? "utf-8" : "utf-16"},
+                      {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
                       {"definitionProvider", true},
                       {"referencesProvider", true},
                       {"hoverProvider", true},
@@ -322,10 +396,16 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
         at >= static_cast<uint64_t>(found->second.text.line_count())) {
         return lists ? json::array() : json(nullptr);
     }
-    const OpenDocument& doc = found->second;
-    const int64_t line = static_cast<int64_t>(at) + 1;
+    const OpenDocument& doc = checked(found);
+    const int64_t line = positioned ? doc.text.script_line(static_cast<int64_t>(at)) : 0;
     if (method == "textDocument/definition") return definition(*uri, doc, line);
-    if (method == "textDocument/references") return references(*uri, doc, line);
+    if (method == "textDocument/references") {
+        const json* context = member(params, "context");
+        const json* declaration =
+            context != nullptr ? member(*context, "includeDeclaration") : nullptr;
+        return references(*uri, doc, line, declaration != nullptr && declaration->is_boolean() &&
+                                               declaration->get<bool>());
+    }
     const std::string folder = uri_folder(*uri);
     if (method == "textDocument/hover") {
         return hover_at(doc.text, doc.index, line, reference_, folder, code_page_);
@@ -348,19 +428,81 @@ LanguageServer::Reply LanguageServer::answer_on_document(const std::string& meth
     return symbols(*uri, doc);
 }
 
-void LanguageServer::open(const std::string& uri, const std::string& text) {
+void LanguageServer::open(const std::string& uri, const std::string& text, const json* version) {
     OpenDocument& doc = documents_[uri];
+    doc.text.set_text(text, code_page_, unit_);
+    doc.version = version != nullptr && version->is_number_integer() ? *version : json(nullptr);
+    changed(uri);
+}
+
+// The changes in their order: a change with a range replaces that stretch of the text, one
+// without gives the whole text. False, with the document unchanged, for a change of the wrong
+// shape or a document not open.
+bool LanguageServer::change(const std::string& uri, const json& changes, const json* version) {
+    auto found = documents_.find(uri);
+    if (!changes.is_array() || changes.empty() || found == documents_.end()) return false;
+    struct Edit {
+        bool whole;
+        TextPosition from, to;
+        const std::string* text;
+    };
+    std::vector<Edit> edits;
+    for (const json& c : changes) {
+        const std::string* text = string_member(c, "text");
+        if (text == nullptr) return false;
+        const json* range = member(c, "range");
+        if (range == nullptr) {
+            edits.push_back({true, {}, {}, text});
+            continue;
+        }
+        TextPosition at[2];
+        const char* ends[2] = {"start", "end"};
+        for (int i = 0; i < 2; ++i) {
+            const json* p = member(*range, ends[i]);
+            const json* l = p != nullptr ? member(*p, "line") : nullptr;
+            const json* ch = p != nullptr ? member(*p, "character") : nullptr;
+            if (l == nullptr || ch == nullptr || !l->is_number_integer() ||
+                !ch->is_number_integer()) {
+                return false;
+            }
+            // Far beyond any text: taken at the text's end, as every place past it is.
+            at[i] = {l->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(
+                                                   l->get<uint64_t>(), INT64_MAX))
+                                             : -1,
+                     ch->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(
+                                                    ch->get<uint64_t>(), INT64_MAX))
+                                              : 0};
+        }
+        edits.push_back({false, at[0], at[1], text});
+    }
+    OpenDocument& doc = found->second;
+    for (const Edit& e : edits) {
+        if (e.whole) {
+            doc.text.set_text(*e.text, code_page_, unit_);
+        } else {
+            doc.text.replace(e.from, e.to, *e.text);
+        }
+    }
+    doc.version = version != nullptr && version->is_number_integer() ? *version : json(nullptr);
+    changed(uri);
+    return true;
+}
+
+// A cancellable check stops when input comes (a newer change makes it useless), and stays to be
+// made; the index is made only for a check that ran.
+void LanguageServer::check(const std::string& uri, OpenDocument& doc, bool cancellable) {
     Collected found;
     CheckCounts counts;
+    CheckSettings settings;
+    settings.names = name_encoding(code_page_);
+    if (cancellable) settings.cancelled = [this] { return input_waiting(in_, 0); };
     bool checked = false;
     try {
-        doc.text.set_text(text, code_page_);
         // The editor's text as it stands, with the document's folder for its programs.
         const ScriptSource script =
             ScriptSource::memory(doc.text.bytes(), uri, Folder(entry_, uri_folder(uri)));
-        CheckSettings settings;
-        settings.names = name_encoding(code_page_);
         checked = check_source(script, settings, found, counts);
+        if (counts.cancelled) return;
         index_script(doc.text.bytes(), doc.index);
         doc.findings = std::move(found.findings);
     } catch (const std::bad_alloc&) {
@@ -368,6 +510,7 @@ void LanguageServer::open(const std::string& uri, const std::string& text) {
         doc.findings.clear();
         counts.unchecked = "out of memory";
     }
+    changed_.erase(uri);
     if (checked) {
         publish(uri, doc);
     } else {
@@ -386,13 +529,15 @@ void LanguageServer::check_failed(const std::string& uri, const std::string& why
 
 void LanguageServer::publish(const std::string& uri, const OpenDocument& doc) {
     json diagnostics = json::array();
-    for (const Finding& f : doc.findings) diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
-    send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", {{"uri", uri}, {"diagnostics", diagnostics}}}});
+    for (const Finding& f : doc.findings) {
+        diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
+    }
+    json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+    if (!doc.version.is_null()) params["version"] = doc.version;
+    send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
 
-// The text of a line, without the blanks around it.
+// The text of a script line, without the blanks around it, in the editor's lines.
 json LanguageServer::range(const Document& doc, int64_t line) const { return line_range(doc, line); }
 
 json LanguageServer::location(const std::string& uri, const Document& doc, int64_t line) const {
@@ -407,11 +552,21 @@ json LanguageServer::definition(const std::string& uri, const OpenDocument& doc,
     return nullptr;
 }
 
-json LanguageServer::references(const std::string& uri, const OpenDocument& doc,
-                                int64_t line) const {
-    json found = json::array();
+// The gotos that land on a line, asked at that line or at the target line of any of them; the
+// landing line itself first when the declaration is asked for too.
+json LanguageServer::references(const std::string& uri, const OpenDocument& doc, int64_t line,
+                                bool with_declaration) const {
+    int64_t landing = line;
     for (const IndexedGoto& g : doc.index.gotos) {
-        if (g.landing == line) found.push_back(location(uri, doc.text, g.target.line));
+        if (g.target.line == line && g.landing != 0) landing = g.landing;
+    }
+    json found = json::array();
+    bool any = false;
+    for (const IndexedGoto& g : doc.index.gotos) {
+        if (g.landing != landing) continue;
+        if (!any && with_declaration) found.push_back(location(uri, doc.text, landing));
+        any = true;
+        found.push_back(location(uri, doc.text, g.target.line));
     }
     return found;
 }
@@ -460,5 +615,7 @@ int serve_language_server(Platform& entry, std::FILE* in, std::FILE* out, std::F
 
 int serve_language_server(const std::string& code_page, const std::string& reference) {
     Platform platform;
+    // Unbuffered, so that waiting for input asks the descriptor, not a buffer read ahead.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
     return serve_language_server(platform, stdin, stdout, stderr, code_page, reference);
 }

@@ -18,3 +18,7 @@ std::string file_beside_executable(const std::string& relative) {
         return {};
     return resolved;
 }
+
+std::string program_beside_executable(const std::string& name) {
+    return file_beside_executable(name);
+}

@@ -2,3 +2,4 @@
 #include "platform/executable.h"
 
 std::string file_beside_executable(const std::string&) { return {}; }
+std::string program_beside_executable(const std::string&) { return {}; }

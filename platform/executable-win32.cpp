@@ -32,3 +32,7 @@ std::string file_beside_executable(const std::string& relative) {
     const std::string found = narrow_utf8({full.data(), n});
     return is_regular_file(Folder{}, found) ? found : std::string();
 }
+
+std::string program_beside_executable(const std::string& name) {
+    return file_beside_executable(name + ".exe");
+}

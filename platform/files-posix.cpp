@@ -66,8 +66,8 @@ long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
     return offset < 0 ? -1 : read_retried(handle, buffer, size, offset);
 }
 
-bool file_seek(int handle, int64_t offset) {
-    return offset >= 0 && ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0;
+long file_read_from(int handle, char* buffer, size_t size, int64_t offset) {
+    return file_read_at(handle, buffer, size, offset);
 }
 
 void file_close(int handle) { ::close(handle); }

@@ -224,11 +224,8 @@ long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
     return static_cast<long>(n);
 }
 
-bool file_seek(int handle, int64_t offset) {
-    OpenFile* f = handle_of(handle);
-    if (f == nullptr || offset < 0) return false;
-    f->position = offset;
-    return true;
+long file_read_from(int handle, char* buffer, size_t size, int64_t offset) {
+    return file_read_at(handle, buffer, size, offset);
 }
 
 void file_close(int handle) { close_handle(handle); }

@@ -104,6 +104,17 @@ long file_read(int handle, char* buffer, size_t size) {
     return static_cast<long>(n);
 }
 
+long file_read_from(int handle, char* buffer, size_t size, int64_t offset) {
+    if (offset < 0) return -1;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    if (ReadFile(to_handle(handle), buffer, want, &n, &at)) return static_cast<long>(n);
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 // A read at an offset moves a handle's position on Windows: it is put back after.
 long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
     if (offset < 0) return -1;
@@ -111,20 +122,9 @@ long file_read_at(int handle, char* buffer, size_t size, int64_t offset) {
     LARGE_INTEGER here = {};
     LARGE_INTEGER none = {};
     if (!SetFilePointerEx(h, none, &here, FILE_CURRENT)) return -1;
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
-    const bool read = ReadFile(h, buffer, want, &n, &at) || GetLastError() == ERROR_HANDLE_EOF;
+    const long n = file_read_from(handle, buffer, size, offset);
     SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
-    return read ? static_cast<long>(n) : -1;
-}
-
-bool file_seek(int handle, int64_t offset) {
-    LARGE_INTEGER to;
-    to.QuadPart = offset;
-    return offset >= 0 && SetFilePointerEx(to_handle(handle), to, nullptr, FILE_BEGIN);
+    return n;
 }
 
 void file_close(int handle) { CloseHandle(to_handle(handle)); }

@@ -23,7 +23,9 @@ long file_read(int handle, char* buffer, size_t size);
 // The same at offset, leaving the file's own position where it is: readers that share one
 // descriptor never move each other.
 long file_read_at(int handle, char* buffer, size_t size, int64_t offset);
-bool file_seek(int handle, int64_t offset);
+// The same for the one reader of a descriptor, which never asks the file's own position: one
+// call where the system has positioned reads, wherever that position is left.
+long file_read_from(int handle, char* buffer, size_t size, int64_t offset);
 void file_close(int handle);
 // True when anything, even a dangling link, holds the name.
 bool file_present(const Folder& folder, const std::string& path);

@@ -3,7 +3,20 @@
 
 #include <cstring>
 
+#include "platform/trace_output.h"
+
 void OutputSink::write_as_typed(Output& out, std::string_view text) { out.write(text); }
+
+// A trace line came before the text that follows it: where both reach one file, it leaves
+// first.
+static void trace_before_output() {
+    if (!trace_buffer.apart) trace_output_flush();
+}
+
+void Output::send(const char* data, size_t size) {
+    trace_before_output();
+    if (error_ == 0) error_ = sink_->send(data, size);
+}
 
 void Output::send_pending() {
     send(buffer_, used_);
@@ -53,6 +66,7 @@ void Output::line(std::string_view text) {
 }
 
 bool Output::flush() {
+    trace_output_flush();  // the trace too, before a program, a keyboard read or the end
     send_pending();
     meet_early_error();
     return error_ == 0;
@@ -60,6 +74,7 @@ bool Output::flush() {
 
 void Output::flush_early() {
     if (error_ != 0 || early_error_ != 0 || used_ == 0) return;
+    trace_before_output();
     early_error_ = sink_->send_early(buffer_, used_);  // met where a plain run meets it
     used_ = 0;
 }

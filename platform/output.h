@@ -31,6 +31,9 @@ class OutputSink {
     // A failure of an early send, met where a run without it would have met it: on POSIX a
     // reader gone raises SIGPIPE there, as that run's write would.
     virtual void meet_failure(int) {}
+    // Whether this is the process's standard output, which a trace on standard error may
+    // share a file with.
+    virtual bool standard() const { return false; }
 
   protected:
     ~OutputSink() = default;
@@ -68,10 +71,11 @@ class Output {
     // them (false when they are to be dropped), and sends what the buffer holds.
     bool take(size_t size);
     void send_pending();
-    // Hands bytes to the sink past the buffer; nothing once a send has failed.
-    void send(const char* data, size_t size) {
-        if (error_ == 0) error_ = sink_->send(data, size);
-    }
+    // Hands bytes to the sink past the buffer; nothing once a send has failed. Trace text
+    // pending goes first where both reach one file (platform/trace_output.h).
+    void send(const char* data, size_t size);
+    // The bytes the buffer holds, not yet sent.
+    size_t pending() const { return used_; }
     // The result of a send the sink made itself: 0, or the errno of its failure.
     void record(int error) {
         if (error_ == 0) error_ = error;

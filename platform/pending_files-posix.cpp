@@ -27,7 +27,11 @@
 
 #include "platform/files-posix.h"
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 #include "platform/temp_names.h"
+#include "platform/trace_output.h"
+
+volatile sig_atomic_t starting_program = 0;
 
 namespace {
 
@@ -37,15 +41,16 @@ char pending_temp[temp_path_room];
 volatile sig_atomic_t temp_pending = 0;
 
 // The scratch files a run keeps in memory, for the signal handler. Each has two buffers: the
-// one that current names is whole, and a new value goes to the other before current moves to
-// it, so an interruption in the middle of a change still finds whole bytes.
+// one that held names is whole, and a new value goes to the other before held moves to it, so
+// an interruption in the middle of a change still finds whole bytes. No initializers: all zero
+// (nothing pending) as the program starts, with no constructor to touch their pages.
 struct PendingScratch {
     static constexpr size_t capacity = 512;
     char path[4096];  // taken in the run's folder
     char temp[4096];  // the name it is replaced under when it must be replaced
     char bytes[2][capacity];
     size_t size[2];
-    volatile sig_atomic_t current = -1;  // -1: nothing pending
+    volatile sig_atomic_t held;  // 1 + the index of the whole buffer; 0: nothing pending
 };
 PendingScratch pending_scratch[2];
 
@@ -62,7 +67,7 @@ bool write_all_raw(int fd, const char* data, size_t size) {
 
 // Async-signal-safe: the descriptor-checked write in place, else a new file renamed over.
 void write_scratch_now(const PendingScratch& scratch) {
-    const int at = scratch.current;
+    const int at = scratch.held - 1;
     const char* data = scratch.bytes[at];
     const size_t size = scratch.size[at];
     const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -84,10 +89,13 @@ void write_scratch_now(const PendingScratch& scratch) {
 }
 
 void remove_pending_temp_and_end(int sig) {
-    for (const PendingScratch& scratch : pending_scratch) {
-        if (scratch.current >= 0) write_scratch_now(scratch);
+    if (!starting_program) {
+        for (const PendingScratch& scratch : pending_scratch) {
+            if (scratch.held > 0) write_scratch_now(scratch);
+        }
+        if (temp_pending) ::unlink(pending_temp);
+        trace_output_flush();  // the trace up to here; only write(2) is called
     }
-    if (temp_pending) ::unlink(pending_temp);
     ::signal(sig, SIG_DFL);
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
@@ -107,9 +115,9 @@ bool file_scratch_pending(const Folder& folder, int slot, const std::string& pat
         file_scratch_settled(slot);
         return false;
     }
-    if (scratch.current < 0 || full != scratch.path) {
+    if (scratch.held == 0 || full != scratch.path) {
         // Named while nothing of the slot is pending.
-        scratch.current = -1;
+        scratch.held = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         const std::string temp = folder.at(temp_file_name(path, ::getpid(), 0));
         full.copy(scratch.path, full.size());
@@ -117,15 +125,15 @@ bool file_scratch_pending(const Folder& folder, int slot, const std::string& pat
         temp.copy(scratch.temp, temp.size());
         scratch.temp[temp.size()] = '\0';
     }
-    const int next = scratch.current == 0 ? 1 : 0;
+    const int next = scratch.held == 1 ? 1 : 0;
     std::memcpy(scratch.bytes[next], data, size);
     scratch.size[next] = size;
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are whole before the switch
-    scratch.current = next;
+    scratch.held = next + 1;
     return true;
 }
 
-void file_scratch_settled(int slot) { pending_scratch[slot].current = -1; }
+void file_scratch_settled(int slot) { pending_scratch[slot].held = 0; }
 
 void file_start_up() {
     struct sigaction action = {};

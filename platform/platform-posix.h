@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -15,12 +16,18 @@
 
 struct term;  // the terminfo description of a terminal
 
+// Set by process_run around its vfork (files-posix.cpp): the child runs in the run's memory
+// until its exec, with the run's handlers, and a signal that reaches it there only ends it, as
+// it would end the program, leaving the run's files and trace to the run.
+extern volatile sig_atomic_t starting_program;
+
 // Standard output: file descriptor 1, in the terminal's set (output-posix.cpp).
 struct StandardOutput final : OutputSink {
     explicit StandardOutput(Platform& owner) : entry(owner) {}
     Platform& entry;
 
     int send(const char* data, size_t size) override;
+    bool standard() const override { return true; }
     bool interactive() override;
     void write_as_typed(Output& out, std::string_view text) override;
     void screen_cleared() override;  // console-posix.cpp

@@ -21,6 +21,7 @@ struct StandardOutput final : OutputSink {
 
     int send(const char* data, size_t size) override;
     bool interactive() override { return is_console(); }
+    bool standard() const override { return true; }
     void write_as_typed(Output& out, std::string_view text) override;
     void screen_cleared() override;  // console-win32.cpp
     bool is_console();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/platform-posix.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -20,28 +22,17 @@ namespace {
 
 // The signals the interpreter sets aside for itself (SIGXFSZ is ignored, so a write past a
 // file-size limit fails instead of ending the run); a program gets them back at their
-// default action.
+// default action. Its catching handlers need no reset: exec resets them, and one that runs in
+// the child before its exec only ends the child (starting_program).
 constexpr int own_signals[] = {SIGXFSZ};
-// The signals a handler of the interpreter may catch (a value file being written is removed
-// first). The program's exec resets them, but one delivered before it would run the handler in
-// the child, which shares the interpreter's memory.
-constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // In the child, between vfork and exec: only system calls, no memory of the parent written
-// but exec_error. Every signal is blocked on entry.
+// but exec_error.
 [[noreturn]] void exec_child(const char* folder, const char* program, const char* const* argv,
-                             const sigset_t& mask, volatile int& exec_error) {
+                             volatile int& exec_error) {
     struct sigaction plain = {};
     plain.sa_handler = SIG_DFL;
-    for (int sig : caught_signals) {
-        struct sigaction now = {};
-        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN &&
-            now.sa_handler != SIG_DFL) {
-            ::sigaction(sig, &plain, nullptr);
-        }
-    }
     for (int sig : own_signals) ::sigaction(sig, &plain, nullptr);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     // The program runs in the run's folder, and its path, found there, is taken there.
     if (folder != nullptr && ::chdir(folder) != 0) {
         exec_error = errno;
@@ -90,12 +81,14 @@ bool fill_standard_descriptors() {
 }
 
 // Memory set aside at start-up and given back at the first allocation that fails, so that
-// the failure can still be reported: throwing, unwinding and the last flush need some.
+// the failure can still be reported: throwing, unwinding and the last flush need some. A
+// mapping of its own, which the run never touches: it holds room under the process's limits
+// (RLIMIT_DATA, RLIMIT_AS) without a page of the heap.
 constexpr size_t memory_reserve_size = 64 * 1024;
-char* memory_reserve = nullptr;
+void* memory_reserve = nullptr;
 
 void give_back_reserve() {
-    std::free(memory_reserve);
+    ::munmap(memory_reserve, memory_reserve_size);
     memory_reserve = nullptr;
     std::set_new_handler(nullptr);  // a later failure throws at once
     throw std::bad_alloc();
@@ -106,10 +99,10 @@ void give_back_reserve() {
 StartUp process_start_up() {
     if (!fill_standard_descriptors()) return StartUp::no_descriptors;
     if (memory_reserve == nullptr) {
-        // malloc, not new (std::nothrow): that one throws inside, and under so tight a limit
-        // even the exception cannot be had.
-        memory_reserve = static_cast<char*>(std::malloc(memory_reserve_size));
-        if (memory_reserve == nullptr) return StartUp::no_memory;
+        void* room = ::mmap(nullptr, memory_reserve_size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (room == MAP_FAILED) return StartUp::no_memory;
+        memory_reserve = room;
         std::set_new_handler(give_back_reserve);
     }
     ::signal(SIGXFSZ, SIG_IGN);
@@ -122,23 +115,20 @@ bool process_find(const Folder& folder, const char* path, std::string& program, 
 }
 
 // vfork, as shells start programs: the child borrows the interpreter's memory until its exec,
-// so a start costs no copy of the address space and none of the signal resets that a
-// general-purpose spawn makes for every signal.
+// so a start costs no copy of the address space and none of the signal resets and masks that
+// a general-purpose spawn makes for every signal.
 ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv) {
     ProcessEnd end;
     std::string program;
     if (!process_find(folder, path, program)) return end;
-    sigset_t all;
-    sigset_t mask;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &mask);
     volatile int exec_error = 0;
+    starting_program = 1;
     const pid_t pid = ::vfork();
     if (pid == 0) {
         exec_child(folder.is_current() ? nullptr : folder.path().c_str(), program.c_str(), argv,
-                   mask, exec_error);
+                   exec_error);
     }
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    starting_program = 0;
     if (pid < 0) {
         end.error = EAGAIN;
         return end;
@@ -148,6 +138,11 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
     if (exec_error != 0) return ProcessEnd{.error = exec_error};
     end.started = true;
     return end;
+}
+
+int process_hand_over(const char* path, char* const* argv) {
+    ::execv(path, argv);
+    return -1;
 }
 
 // The shell's name of a signal, such as "SIGKILL"; "SIGRTMIN+2" for the real-time ones.

@@ -45,6 +45,9 @@ ProcessEnd process_run(const Folder&, const char* path, const char* const* argv)
     return end;
 }
 
+// The page has no programs of its own beside the module.
+int process_hand_over(const char*, char* const*) { return -1; }
+
 const char* process_abnormal_end(const ProcessEnd&, char (&buffer)[64]) {
     std::snprintf(buffer, sizeof buffer, "ended by an error");
     return buffer;

@@ -322,6 +322,11 @@ ProcessEnd process_run(const Folder& folder, const char* path, const char* const
     return end;
 }
 
+int process_hand_over(const char* path, char* const* argv) {
+    const ProcessEnd end = process_run(Folder{}, path, argv);
+    return end.started ? end.status : -1;
+}
+
 const char* process_abnormal_end(const ProcessEnd& end, char (&buffer)[64]) {
     std::snprintf(buffer, sizeof buffer, "ended abnormally (0x%08X)", end.cause);
     return buffer;

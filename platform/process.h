@@ -45,6 +45,12 @@ bool process_find(const Folder& folder, const char* path, std::string& program,
 // standard error says which character.
 ProcessEnd process_run(const Folder& folder, const char* path, const char* const* argv);
 
+// Hands the rest of the process to the program file at path with argv (its name first, ended
+// by a null pointer), the standard streams and the environment as they are: on POSIX the
+// process becomes that program; on Windows that program is started and waited for, and its
+// exit status returned. -1 when it could not be started.
+int process_hand_over(const char* path, char* const* argv);
+
 // Why the program at path was not started by process_run, for a line on standard error after
 // its name, computed once the start has failed: "not executable (chmod +x '#tool')". Empty
 // when the start has said why already, or the system gives no reason worth a line. not_found

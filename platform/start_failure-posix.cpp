@@ -1,10 +1,11 @@
 // Why a program did not start on POSIX: the errno of its exec, read with what the file is.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/files.h"
@@ -21,9 +22,22 @@ std::string shell_quoted(const std::string& path) {
 
 // The program its "#!" line names, when the file has one.
 std::string interpreter_of(const std::string& program) {
-    std::ifstream in(program, std::ios::binary);
+    const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // The first line, read by the system's own calls: the C++ streams would bring their
+    // locales into every run's binary.
     std::string line;
-    if (!std::getline(in, line) || line.compare(0, 2, "#!") != 0) return {};
+    char block[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        const void* lf = std::memchr(block, '\n', static_cast<size_t>(n));
+        line.append(block, lf != nullptr ? static_cast<const char*>(lf) - block : n);
+        if (lf != nullptr || (line.size() >= 2 && line.compare(0, 2, "#!") != 0)) break;
+    }
+    ::close(fd);
+    if (line.compare(0, 2, "#!") != 0) return {};
     const size_t start = line.find_first_not_of(" \t", 2);
     if (start == std::string::npos) return "#!";
     return line.substr(start, line.find_first_of(" \t\r", start) - start);

@@ -46,9 +46,9 @@ std::wstring wide_path(const Folder& folder, std::string_view path) {
     return whole + wide_name(folder, path);
 }
 
-std::string Folder::at(std::string_view name) const {
-    if (path_.empty() || is_absolute(name)) return std::string(name);
-    std::string path = path_;
+std::string path_in(std::string_view folder_path, std::string_view name) {
+    if (folder_path.empty() || is_absolute(name)) return std::string(name);
+    std::string path(folder_path);
     if (path.back() != '/' && path.back() != '\\') path += '\\';
     return path.append(name);
 }

@@ -3,7 +3,8 @@
 
 Usage: install_test.py CMAKE BUILD_DIR VERSION
 
-Checks the installed binary (--version, --help, the examples run from a copy), the manual page
+Checks the installed binary (--version, --help, --lsp through the server beside it, the examples
+run from a copy), the manual page
 (gzipped, naming the installed documents), the documentation with the licence, the bash
 completion (loaded into bash and asked for names, and for every option of --help), the Vim
 files, and, where cpack and dpkg-deb are present, the Debian package the build folder makes,
@@ -18,9 +19,10 @@ import subprocess
 import sys
 import tempfile
 
+from lsp_handshake import serves
 from report import report
 
-INSTALLED = ["bin/talvero", "share/man/man1/talvero.1.gz", "share/doc/talvero/README.md",
+INSTALLED = ["bin/talvero", "bin/talvero-server", "share/man/man1/talvero.1.gz", "share/doc/talvero/README.md",
              "share/doc/talvero/copyright", "share/doc/talvero/changelog.gz",
              "share/doc/talvero/language.md", "share/doc/talvero/examples/tour.TVR",
              "share/doc/talvero/examples/#greet", "share/bash-completion/completions/talvero",
@@ -187,13 +189,21 @@ def check_package(cmake, build, failures):
         deb = os.path.join(out, debs[0])
         listing = run(["dpkg-deb", "-c", deb], text=True).stdout
         depends = run(["dpkg-deb", "-f", deb, "Depends"], text=True).stdout
-        lacking = [f for f in ("./usr/bin/talvero", "./usr/share/man/man1/talvero.1.gz",
+        lacking = [f for f in ("./usr/bin/talvero", "./usr/bin/talvero-server",
+                               "./usr/share/man/man1/talvero.1.gz",
                                "./usr/share/bash-completion/completions/talvero",
                                "./usr/share/doc/talvero/copyright",
                                "./usr/share/doc/talvero/changelog.gz")
                    if f not in listing]
         if lacking or "libc6" not in depends:
             failures.append("package %s lacks %s, depends %r" % (debs[0], lacking, depends))
+            return 0, 1
+        # The package's talvero --lsp reaches the package's server beside it.
+        unpacked = os.path.join(out, "unpacked")
+        run(["dpkg-deb", "-x", deb, unpacked])
+        failure = serves([os.path.join(unpacked, "usr/bin/talvero"), "--lsp"], out)
+        if failure:
+            failures.append("packaged --lsp: " + failure)
             return 0, 1
         return check_lintian(deb, failures)
 
@@ -242,6 +252,12 @@ def main():
         if (proc.returncode, proc.stdout) != (0, built) or not built.startswith(
                 ("talvero %s\n" % version).encode()):
             failures.append("installed --version: %r" % ((proc.returncode, proc.stdout),))
+
+        # --lsp reaches the server installed beside the binary.
+        checks += 1
+        failure = serves([talvero, "--lsp"], work)
+        if failure:
+            failures.append("installed --lsp: " + failure)
 
         # The examples, copied out of the documentation, run by the installed binary.
         shutil.copytree(os.path.join(prefix, "share/doc/talvero/examples"), work,

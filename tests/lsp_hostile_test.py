@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from lsp_test import Server
+from lsp_test import Server, run_parts
 from sanitized import sanitized
 
 SCRIPT = "beginprogram\nstart:\ndisplay\nhi\nenddisplay\ngoto\nstart:\nendprogram\n"
@@ -230,24 +230,9 @@ def signals(talvero, expect):
 
 
 def main():
-    if len(sys.argv) != 2:
-        raise SystemExit(__doc__)
-    talvero = os.path.abspath(sys.argv[1])
-    failures = []
-
-    def expect(what, got, want):
-        if got != want:
-            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
-
-    for part in (shapes, positions, after_shutdown, oversized, write_failure, unchecked, signals):
-        try:
-            part(talvero, expect)
-        except (EOFError, OSError, KeyError, subprocess.TimeoutExpired) as e:
-            failures.append("%s: %r" % (part.__name__, e))
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failed" % len(failures))
-    return 1 if failures else 0
+    return run_parts(__doc__, (shapes, positions, after_shutdown, oversized, write_failure,
+                               unchecked, signals),
+                     lambda part, talvero, expect: part(talvero, expect))
 
 
 if __name__ == "__main__":

@@ -87,6 +87,29 @@ class Server:
         return message["params"]
 
 
+def run_parts(usage, parts, call):
+    """The command line's TALVERO, and each part run by call(part, talvero, expect), a part that
+    raises counted as failed; prints the failures and gives the exit status."""
+    if len(sys.argv) != 2:
+        raise SystemExit(usage)
+    talvero = os.path.abspath(sys.argv[1])
+    failures = []
+
+    def expect(what, got, want):
+        if got != want:
+            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
+
+    for part in parts:
+        try:
+            call(part, talvero, expect)
+        except (EOFError, OSError, KeyError, subprocess.TimeoutExpired) as e:
+            failures.append("%s: %r" % (part.__name__, e))
+    for f in failures:
+        print("FAIL " + f)
+    print("%d failed" % len(failures))
+    return 1 if failures else 0
+
+
 def at(line, character=0):
     return {"textDocument": {"uri": URI}, "position": {"line": line, "character": character}}
 
@@ -176,8 +199,9 @@ def main():
                                              "capabilities": {}})
         caps = init["result"]["capabilities"]
         expect("capabilities", sorted(caps),
-               sorted(["textDocumentSync", "definitionProvider", "referencesProvider",
-                       "hoverProvider", "documentSymbolProvider", "completionProvider",
+               sorted(["positionEncoding", "textDocumentSync", "definitionProvider",
+                       "referencesProvider", "hoverProvider", "documentSymbolProvider",
+                       "completionProvider",
                        "codeActionProvider", "renameProvider", "documentHighlightProvider",
                        "foldingRangeProvider", "semanticTokensProvider",
                        "workspaceSymbolProvider"]))

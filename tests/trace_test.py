@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests of talvero --trace: exact traces through loops, gotos, long lines, failures and scripts
-that a program rewrites or extends, and the proof that a trace changes nothing else: every test
-script run with and without --trace gives the same standard output, exit status and files, and
-ends where the trace says.
+that a program rewrites or extends, the trace held back until an interrupting signal where it
+goes to a file and line by line on a terminal, and the proof that a trace changes nothing
+else: every test script run with and without --trace gives the same standard output, exit
+status and files, and ends where the trace says.
 
 Usage: trace_test.py TALVERO REPOSITORY
 
@@ -13,9 +14,15 @@ run_script.py skips them, and so are the scripts a POSIX shell program changes.
 import glob
 import os
 import re
+import select
+import signal
 import subprocess
 import sys
 import tempfile
+import time
+
+if os.name == "posix":
+    import pty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from case_model import FOLDER_PREFIX, ON_WASM, ON_WINDOWS, left_in, load  # noqa: E402
@@ -139,6 +146,85 @@ def interleaved(talvero):
     return failures
 
 
+def trace_when_blocked(talvero, work, err, stderr_is_terminal):
+    """Starts a traced run whose standard output, a pipe nobody reads, fills and blocks it,
+    standard error on err (a file or a terminal); returns the process once it is blocked."""
+    with open(os.path.join(work, "T.TVR"), "w") as f:
+        f.write("beginprogram\ndo\n30000\ndisplay\n%s\nenddisplay\ndoend\nendprogram\n"
+                % ("x" * 200))
+    proc = subprocess.Popen([talvero, "--no-clear", "--trace", "T"], cwd=work,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err,
+                            start_new_session=True)
+    select.select([proc.stdout], [], [], 30)
+    time.sleep(0.5)  # the second block of output fills the pipe, and the run waits
+    return proc
+
+
+def buffering(talvero):
+    """Trace lines are held while standard error is no terminal, and sent out when an
+    interrupting signal ends the run, before a program starts and before a keyboard read; on
+    a terminal each is sent at once."""
+    failures = []
+    if ON_WINDOWS or ON_WASM:
+        print("SKIP trace buffering on %s: it needs POSIX signals, terminals and programs"
+              % ("Windows" if ON_WINDOWS else "WebAssembly"))
+        return 0
+    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+        with open(os.path.join(work, "err"), "wb") as err:
+            proc = trace_when_blocked(talvero, work, err, False)
+        held = os.path.getsize(os.path.join(work, "err"))
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=30)
+        with open(os.path.join(work, "err"), "rb") as f:
+            lines = f.read().split(b"\n")
+        if held != 0:
+            failures.append("%d bytes of trace sent before the buffer filled" % held)
+        if proc.returncode != -signal.SIGTERM or lines[-1] != b"" or len(lines) < 100 or \
+                any(not l.startswith(b"T.TVR:") for l in lines[:-1]):
+            failures.append("after SIGTERM: status %s, %d lines, ending %r" % (
+                proc.returncode, len(lines), lines[-3:]))
+    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+        leader, follower = pty.openpty()
+        proc = trace_when_blocked(talvero, work, follower, True)
+        os.close(follower)
+        shown = b""
+        while select.select([leader], [], [], 1)[0]:
+            try:
+                shown += os.read(leader, 65536)
+            except OSError:
+                break
+        proc.kill()
+        proc.communicate(timeout=30)
+        os.close(leader)
+        if b"T.TVR:4: display\r\n" not in shown or not shown.endswith(b"\r\n"):
+            failures.append("on a terminal, while the run waits: %r" % shown[-200:])
+    # Held lines go out before a program starts and before a keyboard read.
+    with tempfile.TemporaryDirectory(prefix="talvero-trace-") as work:
+        with open(os.path.join(work, "T.TVR"), "w") as f:
+            f.write("beginprogram\n#p\n0\nuserinput\nname\nendprogram\n")
+        with open(os.path.join(work, "#p"), "w") as f:
+            f.write("#!/bin/sh\ncat err > seen\n")
+        os.chmod(os.path.join(work, "#p"), 0o755)
+        with open(os.path.join(work, "err"), "wb") as err:
+            proc = subprocess.Popen([talvero, "--no-clear", "--trace", "T", "/keep"], cwd=work,
+                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    stderr=err, start_new_session=True)
+        deadline = time.monotonic() + 30
+        while b"userinput" not in open(os.path.join(work, "err"), "rb").read():
+            if time.monotonic() > deadline or proc.poll() is not None:
+                failures.append("the userinput line is not out while the run waits for keys")
+                break
+            time.sleep(0.05)
+        proc.communicate(b"Ada\n", timeout=30)
+        with open(os.path.join(work, "seen"), "rb") as f:
+            seen = f.read()
+        if seen != b"T.TVR:2: #p\n":
+            failures.append("the program found %r on standard error" % seen)
+    for f in failures:
+        print("FAIL buffering: " + f)
+    return len(failures)
+
+
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
@@ -167,6 +253,7 @@ def main():
     else:
         failures += check_changed_scripts(talvero)
     failures += interleaved(talvero)
+    failures += buffering(talvero)
     scripts = sorted(glob.glob(os.path.join(sys.argv[2], "tests", "scripts", "**", "*.TVR"),
                                recursive=True))
     if ON_WINDOWS:

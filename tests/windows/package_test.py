@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the Windows ZIP, checks what it holds, and runs examples/tour.TVR from its examples
-folder with the talvero.exe beside it, under Wine, as a user who unpacked it would.
+folder with the talvero.exe beside it, under Wine, as a user who unpacked it would, and
+talvero.exe --lsp, which starts the talvero-server.exe beside it.
 
 Usage: package_test.py CPACK BUILD_DIR WINE
 """
@@ -11,9 +12,10 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from lsp_handshake import serves  # noqa: E402
 from report import report  # noqa: E402
 
-WANTED = ["talvero.exe", "README.md", "docs/language.md", "examples/tour.TVR",
+WANTED = ["talvero.exe", "talvero-server.exe", "README.md", "docs/language.md", "examples/tour.TVR",
           "examples/#greet.bat", "examples/#tally.bat"]
 UNWANTED = ["examples/#greet", "examples/#tally"]
 
@@ -54,6 +56,10 @@ def main():
         if sorted(os.listdir(examples)) != before:
             failures.append("files left behind: %s" % sorted(os.listdir(examples)))
         check_help(wine, folder, failures)
+        # --lsp reaches the server beside talvero.exe in the unpacked folder.
+        failure = serves([wine, os.path.join(folder, "talvero.exe"), "--lsp"], examples)
+        if failure:
+            failures.append("--lsp of the ZIP: " + failure)
     return report(failures, 0 if failures else 1, 1)
 
 
