@@ -12,7 +12,8 @@
 void index_script(std::string_view text, ScriptIndex& index) {
     // Both are large: off the stack.
     auto walker_owner = std::make_unique<ScriptWalker>();
-    auto reach_owner = std::make_unique<Reach>();
+    // Only where a run goes: no value name is asked for.
+    auto reach_owner = std::make_unique<Reach>(NameEncoding::utf8);
     ScriptWalker& walker = *walker_owner;
     Reach& reach = *reach_owner;
     index = ScriptIndex{};
