@@ -1,4 +1,4 @@
-// Value files' targets on POSIX: who writes, what stands under a name, and whether it holds a value already.
+// Value targets on POSIX: who writes, what stands under a name, whether it holds the value.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

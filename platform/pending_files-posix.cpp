@@ -1,5 +1,4 @@
-// What an interruption finds on POSIX: the temporary file being written, and the scratch files
-// a run keeps in memory, written or removed by the signal handler.
+// What an interruption finds on POSIX: the temporary file and scratch files the handler sees.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

@@ -1,5 +1,4 @@
-// Temporary files on POSIX: made beside their target with its owner, mode and access list,
-// renamed over it whole, and the leftovers of dead writers removed.
+// Temporary files on POSIX: made beside their target, renamed over it, leftovers removed.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
