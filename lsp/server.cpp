@@ -10,6 +10,7 @@
 #include <set>
 
 #include "diag/checker.h"
+#include "diag/reference_links.h"
 #include "lsp/code_actions.h"
 #include "lsp/completion.h"
 #include "lsp/document.h"
@@ -92,6 +93,7 @@ class LanguageServer {
           rpc_(in, out),
           log_(log),
           code_page_(std::move(code_page)),
+          links_(reference),
           reference_(std::move(reference)) {}
     int serve();
 
@@ -144,6 +146,7 @@ class LanguageServer {
     JsonRpcStream rpc_;
     std::FILE* log_;
     std::string code_page_;
+    ReferenceLinks links_;  // each code's section of the reference, for codeDescription
     ReferenceSections reference_;
     std::map<std::string, OpenDocument> documents_;
     Stage stage_ = Stage::uninitialized;
@@ -530,7 +533,11 @@ void LanguageServer::check_failed(const std::string& uri, const std::string& why
 void LanguageServer::publish(const std::string& uri, const OpenDocument& doc) {
     json diagnostics = json::array();
     for (const Finding& f : doc.findings) {
-        diagnostics.push_back(diagnostic_of(doc.text, f, code_page_));
+        json diagnostic = diagnostic_of(doc.text, f, code_page_);
+        if (std::string link = links_.link(f.code); !link.empty()) {
+            diagnostic["codeDescription"] = {{"href", link}};
+        }
+        diagnostics.push_back(std::move(diagnostic));
     }
     json params = {{"uri", uri}, {"diagnostics", diagnostics}};
     if (!doc.version.is_null()) params["version"] = doc.version;

@@ -213,6 +213,13 @@ def main():
         expect("diagnostics on open", [(d["range"], d["severity"], d["code"], d["message"])
                                        for d in published["diagnostics"]],
                [near_miss, (span(2, 0, 7), 2, "TVR208", '"goto \U0001F600" ' + GOTO_TEXT)])
+        # From a build directory the codes link to the source tree's reference (a build's
+        # talvero.exe has none beside it).
+        if os.environ.get("TALVERO_TEST_SYSTEM") != "windows":
+            href = published["diagnostics"][0].get("codeDescription", {}).get("href", "")
+            expect("code description", (href.startswith("file://"),
+                                        href.endswith("/docs/language.md#tvr207-a-near-miss-of-a-keyword")),
+                   (True, True))
         changed = SCRIPT.replace("goto\nend:\nendprogram", "goto\nnone:\nendprogram")
         server.notify("textDocument/didChange", {
             "textDocument": {"uri": URI, "version": 2},
