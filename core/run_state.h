@@ -100,3 +100,36 @@ struct RunState {
         return false;
     }
 };
+
+// The lines of one command, taken in the order the language table gives them (each part's
+// next part): a handler reads its command's lines without an order of its own. The lines of
+// a block (a part with an end line) are taken one after the other up to that end line.
+class CommandLines {
+  public:
+    CommandLines(RunState& run, Command command) : run_(run), next_(rule_of(command).first_part) {}
+    // The next line of the command into buf, read as its part's rule says; false, with the
+    // failure set, when the script ends first.
+    bool read(LineBuffer& buf) {
+        if (!in_block()) {
+            part_ = next_;
+            next_ = rule_of(part_).next;
+        }
+        const PartRule& rule = rule_of(part_);
+        const bool read = run_.read_part(buf, part_);
+        ended_ = read && !rule.end_line.empty() && buf == rule.end_line;
+        return read;
+    }
+    // Whether the line read last ends its block.
+    bool ended() const { return ended_; }
+    Part part() const { return part_; }  // of the line read last
+
+  private:
+    bool in_block() const {
+        return part_ != Part::command && !rule_of(part_).end_line.empty() && !ended_;
+    }
+
+    RunState& run_;
+    Part part_ = Part::command;
+    Part next_;
+    bool ended_ = false;
+};

@@ -83,14 +83,15 @@ bool same_contents(Operand& first, Operand& second) {
 // The five lines after "if": the first operand into cmd_line, the second into arg_line.
 bool read_command(RunState& run, OperandKind& first_kind, ComparisonType& type,
                   OperandKind& second_kind) {
-    if (!run.read_part(run.cmd_line, Part::first_kind)) return false;
+    CommandLines lines(run, Command::if_condition);
+    if (!lines.read(run.cmd_line)) return false;
     first_kind = operand_kind(run.cmd_line.view());
-    if (!run.read_part(run.cmd_line, Part::first_name)) return false;
-    if (!run.read_part(run.arg_line, Part::comparison)) return false;
+    if (!lines.read(run.cmd_line)) return false;
+    if (!lines.read(run.arg_line)) return false;
     type = comparison_type(run.arg_line.view());
-    if (!run.read_part(run.arg_line, Part::second_kind)) return false;
+    if (!lines.read(run.arg_line)) return false;
     second_kind = operand_kind(run.arg_line.view());
-    return run.read_part(run.arg_line, Part::second_name);
+    return lines.read(run.arg_line);
 }
 
 // Compares the two operands by the type; the numeric types read the first lines of files into

@@ -9,7 +9,7 @@ Next run_do(RunState& run, LoopStack& loops) {
     // Taken before the count line is read: every pass reads the count line again as a line
     // that does nothing, together with any empty lines before it.
     int64_t position = run.script.tell();
-    if (!run.read_part(run.cmd_line, Part::do_count)) return Next::abort;
+    if (!CommandLines(run, Command::do_loop).read(run.cmd_line)) return Next::abort;
     LoopEntry& entry = loops.entries[loops.depth];
     entry.position = position;
     // The low 16 bits of the 32-bit value, read as signed: 32768 becomes -32768.

@@ -51,7 +51,7 @@ void JumpCache::add(std::string_view target, int64_t resume) {
 // shows the same identity and times and no program or keyboard read has run since
 // (the interpreter forgets the answers then); the same bytes give the same first match.
 Next run_goto(RunState& run, JumpCache& jumps) {
-    if (!run.read_part(run.cmd_line, Part::goto_target)) return Next::abort;
+    if (!CommandLines(run, Command::go_to).read(run.cmd_line)) return Next::abort;
     ScriptReader& script = run.script;
     const std::string_view target = run.cmd_line.view();
     FileIdentity now;

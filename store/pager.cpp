@@ -33,7 +33,7 @@ static bool show_pages(RunState& run, ScriptReader& file, LineBuffer& line) {
 
 Next run_pager(RunState& run, VariableStore& values) {
     const bool returns = run.cmd_line == keyword::showreturns;
-    if (!run.read_part(run.cmd_line, Part::pager_name)) return Next::abort;
+    if (!CommandLines(run, Command::pager).read(run.cmd_line)) return Next::abort;
     const std::string_view name = run.cmd_line.view();
     std::string file_name = returns ? return_file_name(name, run.names())
                                     : variable_file_name(name, run.names());

@@ -86,7 +86,7 @@ void note_start_failure(RunState& run, const ProcessEnd& end) {
 
 Next run_system_command(RunState& run, VariableStore& values) {
     run.flags.commands_used = true;
-    if (!run.read_part(run.arg_line, Part::parameter_count)) return Next::abort;
+    if (!CommandLines(run, Command::system).read(run.arg_line)) return Next::abort;
     const int16_t count = announced_parameters(run.arg_line.text);
     // Refused before any parameter line is read: the table has no slot for an eighth.
     if (too_many_parameters(count)) return run.fail(message::too_many_parameters);

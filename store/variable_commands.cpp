@@ -23,9 +23,10 @@ static bool settle_before_writing(RunState& run, VariableStore& values,
 
 Next run_variable(RunState& run, VariableStore& values) {
     run.flags.variables_used = true;
-    if (!run.read_part(run.cmd_line, Part::variable_name)) return Next::abort;
+    CommandLines lines(run, Command::variable);
+    if (!lines.read(run.cmd_line)) return Next::abort;  // the name
     // The first value line is taken whatever it holds, even "endvariable" or a blank line.
-    if (!run.read_part(run.arg_line, Part::variable_first)) return Next::abort;
+    if (!lines.read(run.arg_line)) return Next::abort;
     const std::string file_name = variable_file_name(run.cmd_line.view(), run.names());
     if (!settle_before_writing(run, values, file_name)) return Next::abort;
     // The earlier value stays until close(): a block cut off by the end of the script
@@ -35,16 +36,16 @@ Next run_variable(RunState& run, VariableStore& values) {
     for (;;) {
         writer.write_line(run.arg_line.view());
         if (!writer.created()) return run.fail(writer.failure());
-        if (!run.read_part(run.arg_line, Part::variable_value)) {
+        if (!lines.read(run.arg_line)) {
             // A file that cannot be created is told before the end of the script.
             return writer.abandon() ? Next::abort : run.fail(writer.failure());
         }
-        if (run.arg_line == rule_of(Part::variable_value).end_line) return finish(run, writer);
+        if (lines.ended()) return finish(run, writer);
     }
 }
 
 Next run_userinput(RunState& run, VariableStore& values) {
-    if (!run.read_part(run.cmd_line, Part::input_name)) return Next::abort;
+    if (!CommandLines(run, Command::userinput).read(run.cmd_line)) return Next::abort;
     if (!run.out->flush()) return Next::output_failed;  // nothing is read for a run that failed
     // A user at the keyboard may look at the literals' files.
     if (std::string failure = values.settle_literals(); !failure.empty()) return run.fail(failure);
