@@ -94,6 +94,9 @@ def stop_while_writing(talvero, work):
     while time.monotonic() < deadline:
         if temporaries(work):
             proc.send_signal(signal.SIGSTOP)
+            # The signal is taken asynchronously: look again only once the writer has stopped,
+            # or a rename it makes meanwhile is missed.
+            os.waitpid(proc.pid, os.WUNTRACED)
             if temporaries(work):
                 return proc  # stopped in the middle of a write
             proc.send_signal(signal.SIGCONT)
