@@ -9,7 +9,6 @@ own. For each it prints the best CPU time of three --check runs, and for the lar
 time from the language server's didOpen to its publishDiagnostics. Both grow with the size
 of the script, not with the number of gotos times its size.
 """
-import json
 import os
 import subprocess
 import sys
@@ -17,6 +16,9 @@ import tempfile
 import time
 
 from timing import best_of
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from frames import frame, read_frame as read_message  # noqa: E402,F401
 
 FILLER = "  a line of ordinary length that matches no command, number %d\n"
 
@@ -40,23 +42,6 @@ def guarded_gotos(path, count):
         for i in range(count):
             f.write("if\nvariable\nx\nequals\nvalue\n1\ngoto\nlabel%d:\nendif\nlabel%d:\n" % (i, i))
         f.write("endprogram\n")
-
-
-def frame(message):
-    body = json.dumps(message).encode()
-    return b"Content-Length: %d\r\n\r\n" % len(body) + body
-
-
-def read_message(stream):
-    length = None
-    while True:
-        line = stream.readline().strip()
-        if not line:
-            break
-        key, _, value = line.partition(b":")
-        if key.lower() == b"content-length":
-            length = int(value)
-    return json.loads(stream.read(length))
 
 
 def publish_time(talvero, path):

@@ -17,6 +17,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from case_model import FOLDER_PREFIX, ON_WINDOWS, left_in, load  # noqa: E402
+from frames import frame, read_frame  # noqa: E402
 
 WAIT = 20  # seconds a message may take before the exchange counts as hung
 CLEARED = ("[screen cleared]\n", "\n[screen cleared]\n")
@@ -37,24 +38,14 @@ class Adapter:
         self.reader.start()
 
     def read_all(self):
-        out = self.proc.stdout
         while True:
-            length = None
-            while True:
-                line = out.readline()
-                if not line:
-                    self.messages.put(None)
-                    return
-                line = line.strip()
-                if not line:
-                    break
-                key, _, value = line.partition(b":")
-                if key.lower() == b"content-length":
-                    length = int(value)
-            self.messages.put(json.loads(out.read(length)))
+            message = read_frame(self.proc.stdout)
+            self.messages.put(message)
+            if message is None:
+                return
 
     def send_raw(self, body):
-        self.proc.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.proc.stdin.write(frame(body))
         self.proc.stdin.flush()
 
     def send(self, command, arguments=None):

@@ -1,12 +1,8 @@
 """An initialize, a shutdown and an exit handed to talvero --lsp at once: the check that an
 installed or packaged talvero reaches the server beside it."""
-import json
 import subprocess
 
-
-def frame(message):
-    body = json.dumps(message).encode()
-    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+from frames import frame
 
 
 HANDSHAKE = b"".join(frame(m) for m in (

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 
+from frames import frame
 from lsp_test import Server, run_parts
 from sanitized import sanitized
 
@@ -181,12 +182,10 @@ def oversized(talvero, expect):
 
 def write_failure(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as work:
-        body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize",
-                           "params": {}}).encode()
+        initialize = {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {}}
         with open("/dev/full", "wb") as full:
             proc = subprocess.run([talvero, "--lsp"], cwd=work, stdout=full, stderr=subprocess.PIPE,
-                                  input=b"Content-Length: %d\r\n\r\n" % len(body) + body,
-                                  timeout=10)
+                                  input=frame(initialize), timeout=10)
         expect("a failed write", (proc.returncode, proc.stderr.decode()),
                (1, "talvero: error writing standard output: No space left on device\n"))
 

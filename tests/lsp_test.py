@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from frames import frame, read_frame
+
 URI = "file:///work/MENU.TVR"
 # A file without a program extension is no program on Windows.
 MARK = "#mark.exe" if os.environ.get("TALVERO_TEST_SYSTEM") == "windows" else "#mark"
@@ -49,23 +51,14 @@ class Server:
         self.notifications = []
 
     def send(self, message):
-        body = json.dumps(message).encode()
-        self.proc.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.proc.stdin.write(frame(message))
         self.proc.stdin.flush()
 
     def receive(self):
-        length = None
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise EOFError("the server closed its output")
-            line = line.strip()
-            if not line:
-                break
-            key, _, value = line.partition(b":")
-            if key.lower() == b"content-length":
-                length = int(value)
-        return json.loads(self.proc.stdout.read(length))
+        message = read_frame(self.proc.stdout)
+        if message is None:
+            raise EOFError("the server closed its output")
+        return message
 
     def request(self, method, params):
         self.next_id += 1
