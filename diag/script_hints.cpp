@@ -103,9 +103,9 @@ void ScriptHints::take(const WalkRead& r, const WalkState& s, bool reached, Find
             break;
         case Part::variable_name:
         case Part::input_name:
-            take_name(r, variable_extension, findings, false);
-            if (r.part == Part::input_name && !inputs_.empty() && inputs_.back().file.empty()) {
-                inputs_.back().file = variable_file_name(r.lowered.view(), names_);
+            if (std::string file = take_name(r, variable_extension, findings, false);
+                r.part == Part::input_name && !inputs_.empty() && inputs_.back().file.empty()) {
+                inputs_.back().file = std::move(file);
             }
             break;
         case Part::pager_name:
@@ -264,10 +264,7 @@ void ScriptHints::take_condition(const WalkRead& r, Findings& findings) {
                              "compared without them");
         }
     } else {
-        take_name(r, operand.extension, findings);
-        const std::string_view name = r.lowered.view();
-        operand.file = operand.extension == variable_extension ? variable_file_name(name, names_)
-                                                               : return_file_name(name, names_);
+        operand.file = take_name(r, operand.extension, findings);
     }
     operand.line = r.line;
     operand.start = r.start;
@@ -368,17 +365,18 @@ void ScriptHints::take_parameter(const WalkRead& r, const WalkState& s, Findings
 }
 
 // A name of a value file: another name with the same first 8 characters is the same file.
-void ScriptHints::take_name(const WalkRead& r, std::string_view extension, Findings& findings,
-                            bool read) {
+std::string ScriptHints::take_name(const WalkRead& r, std::string_view extension,
+                                   Findings& findings, bool read) {
     std::string name(r.lowered.view());
-    if (name.empty()) return;
+    if (name.empty()) return name;
     std::string file = extension == variable_extension ? variable_file_name(name, names_)
                                                        : return_file_name(name, names_);
     if (read) take_made(r, file, findings);
     auto [first, added] = files_.emplace(file, std::make_pair(name, r.line));
-    if (added || first->second.first == name) return;
+    if (added || first->second.first == name) return file;
     findings.add(r.line, Code::names_one_file,
                  "names " + quoted(name) + " and " + quoted(first->second.first) + " (line " +
                      std::to_string(first->second.second) + ") are one file, " + file +
                      ": only the first 8 characters of a name count");
+    return file;
 }

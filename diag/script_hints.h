@@ -43,9 +43,10 @@ class ScriptHints {
     void take_command(const WalkRead& r, const WalkState& s, bool reached, Findings& findings);
     void take_condition(const WalkRead& r, Findings& findings);
     void take_parameter(const WalkRead& r, const WalkState& s, Findings& findings);
-    // A name line; read tells a name whose file the command reads, not writes.
-    void take_name(const WalkRead& r, std::string_view extension, Findings& findings,
-                   bool read = true);
+    // A name line; read tells a name whose file the command reads, not writes. Its file's
+    // name, empty for a blank line.
+    std::string take_name(const WalkRead& r, std::string_view extension, Findings& findings,
+                          bool read = true);
     void take_made(const WalkRead& r, const std::string& file, Findings& findings);
     void take_after_program(const WalkRead& r, const WalkState& s, Findings& findings);
     void take_loop_command(const WalkRead& r, const WalkState& s);
