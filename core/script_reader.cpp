@@ -39,9 +39,10 @@ void ScriptReader::open_text(std::string_view text, std::string_view shown_name)
     start(ScriptBytes::text(text), false, shown_name);
 }
 
-void ScriptReader::open_shared(ScriptBytes bytes) {
+void ScriptReader::open_shared(ScriptBytes bytes, std::string_view shown_name, int64_t length) {
     close();
-    start(bytes, false, {});
+    start(bytes, false, shown_name);
+    length_ = length;
 }
 
 void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_name) {
@@ -50,6 +51,7 @@ void ScriptReader::start(ScriptBytes bytes, bool owned, std::string_view shown_n
     failed_ = !bytes_.valid();
     read_error_ = false;
     shown_name_ = shown_name;
+    length_ = ends_at_ = -1;
     line_start_ = 0;
     empty_buffer(0);
     dropped_ = false;
@@ -78,6 +80,7 @@ constexpr int64_t look_back = 4096;
 bool ScriptReader::refill() {
     if (!bytes_.valid() || end_in_hand_) return false;
     const int64_t next_start = block_start_ + static_cast<int64_t>(block_len_);
+    if (ends_at_ >= 0 && next_start >= ends_at_) return false;
     int64_t from = next_start;
     if (dropped_) {
         dropped_ = false;
@@ -99,6 +102,7 @@ bool ScriptReader::refill() {
     }
     block_len_ = static_cast<size_t>(n);
     block_pos_ = behind;
+    if (length_ >= 0 && block_len_ < capacity_ && from + n == length_) ends_at_ = length_;
     std::memset(block_.get() + block_len_, 0, scan_pad);
     end_in_hand_ = block_len_ == 0;
     return block_len_ > 0;

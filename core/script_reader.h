@@ -43,7 +43,10 @@ class ScriptReader {
     // Reads the bytes that another reader reads, by positioned reads: it holds no descriptor
     // of its own, reads the very file the owner reads (also once its name is given to another
     // file), never moves the owner's position and never closes the owner's descriptor.
-    void open_shared(ScriptBytes bytes);
+    // shown_name names it in a read error. length, when given (-1: not), is the file's length
+    // as just seen, for a reader that never waits between its reads: a read that comes short
+    // exactly there is the end for every later read, which is then not asked for.
+    void open_shared(ScriptBytes bytes, std::string_view shown_name = {}, int64_t length = -1);
     // What this reader reads, for a reader or a counter that reads beside it.
     ScriptBytes bytes() const { return bytes_; }
     // One line by the line rule: CR dropped, LF ends the line, Ctrl-Z ends the text, at
@@ -197,6 +200,8 @@ class ScriptReader {
     // every operation asks the file again, since the caller may have waited between two of
     // them (a prompt, a program, a blocked write) while the file grew.
     bool end_in_hand_ = false;
+    int64_t length_ = -1;   // the length given to open_shared
+    int64_t ends_at_ = -1;  // where a read came short at that length: the end for good
     // The buffer was dropped: the next block reads a little of what lies before the position
     // too.
     bool dropped_ = false;

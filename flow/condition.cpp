@@ -63,7 +63,7 @@ bool open_operand(VariableStore& values, OperandKind kind, const LineBuffer& nam
         operand.take_literal(name.view());
         return true;
     }
-    values.open_value(operand.file(), file);
+    values.open_value(operand.file(), file, ValueReading::at_once);
     return !operand.file().failed();
 }
 

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -58,6 +59,8 @@ FileWriter file_writer(const Folder& folder) {
     if (::stat(itself.c_str(), &st) == 0 && (st.st_mode & S_ISGID) != 0) writer.group = st.st_gid;
     writer.process = ::getpid();
     writer.late_errors = !local_file_system(itself);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) writer.descriptors = limit.rlim_cur;
     return writer;
 }
 

@@ -331,7 +331,7 @@ bool file_finish(int handle) {
 }
 
 bool file_replace(const Folder& folder, int handle, const std::string& temp_name,
-                  const std::string& target_name, const FileWriter&) {
+                  const std::string& target_name, const FileWriter&, KeptFile*) {
     const std::string temp = folder.at(temp_name);
     const std::string target = folder.at(target_name);
     std::string from, to;
@@ -348,6 +348,12 @@ bool file_replace(const Folder& folder, int handle, const std::string& temp_name
     close_handle(handle);
     tell_written(to);
     return true;
+}
+
+// Every replace closes its file: none is kept.
+bool file_reads_as(const Folder&, const std::string&, const KeptFile&, const FileWriter&,
+                   int64_t&) {
+    return false;
 }
 
 void file_discard(const Folder& folder, int handle, const std::string& temp) {

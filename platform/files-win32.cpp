@@ -341,7 +341,7 @@ bool move_over(const std::wstring& from, const std::wstring& to) {
 // The temporary file is closed first: Windows moves no file that a handle without delete
 // sharing holds open, this writer's own included.
 bool file_replace(const Folder& folder, int handle, const std::string& temp,
-                  const std::string& target, const FileWriter&) {
+                  const std::string& target, const FileWriter&, KeptFile*) {
     const bool stored = close_temp(handle);
     const std::wstring from = wide_path(folder, temp);
     const bool replaced =
@@ -349,6 +349,12 @@ bool file_replace(const Folder& folder, int handle, const std::string& temp,
     if (!replaced) DeleteFileW(from.c_str());
     InterlockedExchange(&temp_pending, 0);  // after the move, as on POSIX
     return replaced;
+}
+
+// A file kept open would hold it against the moves and deletions of others: none is kept.
+bool file_reads_as(const Folder&, const std::string&, const KeptFile&, const FileWriter&,
+                   int64_t&) {
+    return false;
 }
 
 void file_discard(const Folder& folder, int handle, const std::string& temp) {

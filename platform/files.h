@@ -49,6 +49,9 @@ struct FileTarget {
     // to have found this very file.
     uint64_t device = 0;
     uint64_t inode = 0;
+    // A descriptor of this very file that the run keeps open (KeptFile), -1 for none: what the
+    // file carries besides its bytes is read through it rather than by its name.
+    int kept = -1;
 };
 // Who writes the files of a run, asked once a run.
 struct FileWriter {
@@ -56,6 +59,8 @@ struct FileWriter {
     unsigned group = 0;  // the group a new file of the folder gets
     long process = 0;
     bool late_errors = false;  // closing a file may report lost data (a network file system)
+    // How many descriptors the process may hold; 0 where the system does not say.
+    uint64_t descriptors = 0;
 };
 FileWriter file_writer(const Folder& folder);
 FileTarget file_target(const Folder& folder, const std::string& path, const FileWriter& writer);
@@ -76,8 +81,28 @@ struct FileOpened {
     // Not this writer's to make so: the folder's rights, or an owner or group it cannot give
     // a new file. Writing the file where it is may still be allowed.
     bool not_permitted = false;
+    // Which file was made, where the system tells (0 where it does not).
+    uint64_t device = 0;
+    uint64_t inode = 0;
     explicit operator bool() const { return handle >= 0; }
 };
+
+// A file that a replace put in place, kept open for reading by the writer that made it, and
+// which file it is. A later read of its name may go through it, once file_reads_as has seen
+// that the name still holds this very file: the bytes are then read as they are now, never
+// remembered.
+struct KeptFile {
+    int handle = -1;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+// True when path names the kept file now (itself, not a link to it) and an open of path for
+// reading by this writer would be allowed (its owner, with the owner's read bit): reading
+// kept.handle then reads what opening path and reading would. length is then its length as
+// seen, on a file system where a read that comes short of it has reached the file's end.
+// False where files are not kept.
+bool file_reads_as(const Folder& folder, const std::string& path, const KeptFile& kept,
+                   const FileWriter& writer, int64_t& length);
 
 // Writing a file whole: a temporary file beside the target, renamed over it when complete.
 // The writer holds a lock on the temporary file from its creation to its rename, so a run can
@@ -105,9 +130,12 @@ bool file_write(int handle, const char* data, size_t size);
 bool file_finish(int handle);
 // Puts the temporary file of handle in the place of target, in one step, and closes it;
 // false, with the temporary file removed, when its data could not all be stored or it could
-// not be renamed.
+// not be renamed. With kept given (its device and inode those of the temporary file), the file
+// put in place stays open for reading, unlocked, as kept->handle, where this system and the
+// writer's descriptors allow it (a local file system); kept->handle stays -1 otherwise.
 bool file_replace(const Folder& folder, int handle, const std::string& temp,
-                  const std::string& target, const FileWriter& writer);
+                  const std::string& target, const FileWriter& writer,
+                  KeptFile* kept = nullptr);
 // Removes a temporary file that is not to be used, and closes it.
 void file_discard(const Folder& folder, int handle, const std::string& temp);
 // Removes the temporary files that dead writers of target left behind, given their names:

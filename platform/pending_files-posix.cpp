@@ -99,8 +99,9 @@ void remove_pending_temp_and_end(int sig) {
     ::raise(sig);  // delivered at the default action as soon as the handler returns
 }
 
+// Open for reading too: once renamed into place, the file may be kept open and read (KeptFile).
 int create_exclusive(const char* name, unsigned mode) {
-    return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode == 0 ? 0666 : mode);
+    return ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode == 0 ? 0666 : mode);
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ void file_start_up() {
     }
 }
 
-int create_locked(const std::string& name, unsigned mode) {
+int create_locked(const std::string& name, unsigned mode, struct stat& made) {
     name.copy(pending_temp, name.size());
     pending_temp[name.size()] = '\0';
     std::atomic_signal_fence(std::memory_order_seq_cst);  // the name is whole before the flag
@@ -157,9 +158,9 @@ int create_locked(const std::string& name, unsigned mode) {
         temp_pending = 0;
         return -1;
     }
-    struct stat st;
+    made = {};
     bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!taken && ::fstat(fd, &st) == 0 && st.st_nlink == 0) taken = true;  // removed already
+    if (!taken && ::fstat(fd, &made) == 0 && made.st_nlink == 0) taken = true;  // removed already
     if (!taken) return fd;
     temp_pending = 0;  // the name is no longer this writer's to remove
     ::close(fd);

@@ -49,19 +49,26 @@ mode_t creation_mask(const Folder& folder) {
 // The access list (ACL) of a file, as the system stores it beside the permission bits.
 constexpr const char* access_acl = "system.posix_acl_access";
 
-// Gives the new file fd the access list of the file at path, if it has one. It comes after
-// any fchmod, which would rewrite the list's mask. False, with errno, when it cannot be given.
-static bool copy_access_list(const std::string& path, int fd) {
+// The access list of the file at path, or of kept, a descriptor of the file found there.
+static ssize_t access_list_of(const std::string& path, int kept, char* list, size_t size) {
+    return kept >= 0 ? ::fgetxattr(kept, access_acl, list, size)
+                     : ::lgetxattr(path.c_str(), access_acl, list, size);
+}
+
+// Gives the new file fd the access list of the file at path (through kept, when the run holds
+// that file open), if it has one. It comes after any fchmod, which would rewrite the list's
+// mask. False, with errno, when it cannot be given.
+static bool copy_access_list(const std::string& path, int kept, int fd) {
     char small[256];
     std::vector<char> large;
     char* list = small;
-    ssize_t size = ::lgetxattr(path.c_str(), access_acl, small, sizeof small);
+    ssize_t size = access_list_of(path, kept, small, sizeof small);
     if (size < 0 && errno == ERANGE) {
-        size = ::lgetxattr(path.c_str(), access_acl, nullptr, 0);
+        size = access_list_of(path, kept, nullptr, 0);
         if (size > 0) {
             large.resize(static_cast<size_t>(size));
             list = large.data();
-            size = ::lgetxattr(path.c_str(), access_acl, list, large.size());
+            size = access_list_of(path, kept, list, large.size());
         }
     }
     // No list, or none this file system keeps: the permission bits are the whole rule.
@@ -84,7 +91,8 @@ FileOpened file_create_temp(const Folder& folder, const std::string& name, const
         if (temp_path.size() >= temp_path_room) return {};
         // An existing name is never taken over: its writer may be alive where no process id
         // of this one can tell.
-        int fd = create_locked(temp_path, target.mode);
+        struct stat made;
+        int fd = create_locked(temp_path, target.mode, made);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return {.handle = -1, .not_permitted = not_permitted(errno)};
         // The owner first: a change of owner may clear permission bits.
@@ -94,14 +102,17 @@ FileOpened file_create_temp(const Folder& folder, const std::string& name, const
             ::fchmod(fd, mode);
         }
         // A file that is no longer there (replaced meanwhile) has no list to keep.
-        given = given && (!target.exists || copy_access_list(folder.at(path), fd));
+        given = given && (!target.exists || copy_access_list(folder.at(path), target.kept, fd));
         if (!given) {
             const bool refused = not_permitted(errno);
             file_discard(folder, fd, temp);
             return {.handle = -1, .not_permitted = refused};
         }
         temp_name = std::move(temp);  // cannot fail: the file exists now
-        return {.handle = fd, .not_permitted = false};
+        return {.handle = fd,
+                .not_permitted = false,
+                .device = static_cast<uint64_t>(made.st_dev),
+                .inode = static_cast<uint64_t>(made.st_ino)};
     }
     return {};
 }
@@ -142,8 +153,12 @@ bool file_finish(int handle) { return ::close(handle) == 0; }
 // The lock stays held until the temporary name is gone, so no run takes the file for a
 // leftover in between. Where closing can report that the data did not all reach the file
 // (a network file system), the close comes before the rename, on a second descriptor.
+// Room left below the descriptor limit for a kept file: the run's other files (the script,
+// the next temporary file, the operands of an if, a listing's notices) always find one.
+constexpr uint64_t kept_room = 32;
+
 bool file_replace(const Folder& folder, int handle, const std::string& temp,
-                  const std::string& target, const FileWriter& writer) {
+                  const std::string& target, const FileWriter& writer, KeptFile* kept) {
     int lock = handle;
     if (writer.late_errors) {
         lock = ::dup(handle);
@@ -161,8 +176,28 @@ bool file_replace(const Folder& folder, int handle, const std::string& temp,
         return false;
     }
     temp_released();  // after the rename: a signal before it still finds the file to remove
-    ::close(lock);     // a local file system reports nothing here that the writes did not
+    // The lock marked a temporary file only: the value's file is left unlocked for others.
+    const bool keep = kept != nullptr && !writer.late_errors && kept->inode != 0 &&
+                      static_cast<uint64_t>(lock) + kept_room < writer.descriptors &&
+                      ::flock(lock, LOCK_UN) == 0;
+    if (keep) {
+        kept->handle = lock;
+        return true;
+    }
+    ::close(lock);  // a local file system reports nothing here that the writes did not
     return true;
+}
+
+// Files are kept on local file systems only, where a read comes short only at the end.
+bool file_reads_as(const Folder& folder, const std::string& path, const KeptFile& kept,
+                   const FileWriter& writer, int64_t& length) {
+    struct stat st;
+    const bool same = kept.handle >= 0 && ::lstat(folder.at(path).c_str(), &st) == 0 &&
+                      S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == kept.device &&
+                      static_cast<uint64_t>(st.st_ino) == kept.inode &&
+                      st.st_uid == writer.user && (st.st_mode & S_IRUSR) != 0;
+    if (same) length = static_cast<int64_t>(st.st_size);
+    return same;
 }
 
 void file_discard(const Folder& folder, int handle, const std::string& temp) {

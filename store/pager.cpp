@@ -41,7 +41,7 @@ Next run_pager(RunState& run, VariableStore& values) {
     if (std::string failure = values.settle_literals(); !failure.empty()) return run.fail(failure);
     // A reader of its own: the script's stream and position stay as they are.
     ScriptReader file;
-    values.open_value(file, file_name);
+    values.open_value(file, file_name, ValueReading::across_waits);
     if (file.read_error()) return run.fail(file.read_error_message());
     if (file.failed()) {
         return run.fail(returns ? message::no_pager_return : message::no_pager_variable, file_name);

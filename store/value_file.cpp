@@ -34,6 +34,7 @@ bool ValueFile::open_replacing(const FileWriter& writer) {
         const FileOpened temp =
             file_create_temp(*folder_, *file_name_, path_, found_, writer, temp_name_);
         handle_ = temp.handle;
+        made_ = {.handle = -1, .device = temp.device, .inode = temp.inode};
         if (temp || !temp.not_permitted) return bool(temp);
     }
     // Written in place only while it has no other name: a write through a second name would
@@ -48,12 +49,13 @@ bool ValueFile::write(const char* data, size_t size) {
     return handle_ >= 0 && file_write(handle_, data, size);
 }
 
-bool ValueFile::finish(bool keep) {
+bool ValueFile::finish(bool keep, KeptFile* kept) {
     const int handle = std::exchange(handle_, -1);  // closed, renamed or removed: nothing left
     if (handle < 0) return false;
     if (temp_name_.empty()) return file_finish(handle) && keep;
     const std::string temp = std::exchange(temp_name_, std::string());
-    if (keep) return file_replace(*folder_, handle, temp, path_, *writer_);
+    if (keep && kept != nullptr) *kept = made_;
+    if (keep) return file_replace(*folder_, handle, temp, path_, *writer_, kept);
     file_discard(*folder_, handle, temp);
     return false;
 }

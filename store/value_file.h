@@ -39,7 +39,8 @@ class ValueFile {
     bool write(const char* data, size_t size);
     // Closes the file: with keep, the value is stored (a temporary file renamed over the
     // target); without, a temporary file is removed. False when the value is not stored whole.
-    bool finish(bool keep);
+    // With kept given, a temporary file renamed into place may stay open instead (KeptFile).
+    bool finish(bool keep, KeptFile* kept = nullptr);
 
   private:
     bool open_replacing(const FileWriter& writer);
@@ -49,6 +50,7 @@ class ValueFile {
     std::string path_;
     FileTarget found_;
     std::string temp_name_;  // empty when the value is written in place
+    KeptFile made_;          // which file the temporary file is
     const FileWriter* writer_ = nullptr;
     int handle_ = -1;
 };

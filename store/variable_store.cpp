@@ -90,7 +90,10 @@ bool ValueWriter::close() {
     state_ = before;
     if (state_ == WriterState::buffering) open_file(static_cast<int64_t>(used_));
     if (state_ == WriterState::streaming) flush();
-    const bool stored = file_.finish(state_ == WriterState::streaming);  // after a failure too
+    KeptFile kept;
+    const bool stored = file_.finish(state_ == WriterState::streaming,  // after a failure too
+                                     placement_ == Placement::replace ? &kept : nullptr);
+    if (kept.handle >= 0) store_.keep(file_.path(), kept);
     state_ = WriterState::closed;
     if (stored && flushed_ == whole.size()) {
         store_.remember_write(file_name_, whole);
@@ -103,6 +106,25 @@ bool ValueWriter::close() {
 VariableStore::~VariableStore() {
     settle_literals();  // a store that ends before its run's end leaves them as written
     if (probe_ >= 0) file_close(probe_);
+    drop_kept();
+}
+
+void VariableStore::keep(const std::string& path, KeptFile kept) {
+    drop_kept();
+    kept_ = kept;
+    kept_path_ = path;
+}
+
+void VariableStore::drop_kept() {
+    if (kept_.handle >= 0) file_close(kept_.handle);
+    kept_ = KeptFile{};
+}
+
+void VariableStore::mark_kept(FileTarget& target) const {
+    if (kept_.handle >= 0 && target.regular && target.device == kept_.device &&
+        target.inode == kept_.inode) {
+        target.kept = kept_.handle;
+    }
 }
 
 static const char* const literal_files[2] = {first_literal_file, second_literal_file};
@@ -154,6 +176,7 @@ void VariableStore::reset(const Folder& folder) {
     }
     folder_ = folder;
     drop_probe(probe_name_);
+    drop_kept();
     listing_.forget();
     last_writes_.clear();
     writer_known_ = false;
@@ -200,6 +223,7 @@ void VariableStore::target_for(const std::string& file_name, ValueFile& file, bo
         probe_ = file_open_target(folder_, file_name, writer(), probe_target_);
         if (probe_ >= 0) {
             probe_name_ = file_name;
+            mark_kept(probe_target_);
             file.aim(folder_, file_name, file_name, probe_target_);
             return;
         }
@@ -211,6 +235,7 @@ void VariableStore::target_for(const std::string& file_name, ValueFile& file, bo
         found = file_target(folder_, target, writer());
         if (!found.exists) target = file_name;  // gone since it was listed
     }
+    mark_kept(found);
     file.aim(folder_, file_name, std::move(target), found);
 }
 
@@ -238,9 +263,19 @@ void VariableStore::drop_probe(const std::string& file_name) {
     probe_ = -1;
 }
 
-void VariableStore::open_value(ScriptReader& reader, const std::string& file_name) {
+void VariableStore::open_value(ScriptReader& reader, const std::string& file_name,
+                               ValueReading reading) {
     if (!stays_here(file_name)) {
         reader.open("");  // the reader is failed
+        return;
+    }
+    // The file this run put in place, still under its name: read as an open would read it.
+    // Read at once, its length as seen now marks its end when a read comes short there.
+    int64_t length = -1;
+    if (kept_.handle >= 0 && file_name == kept_path_ &&
+        file_reads_as(folder_, file_name, kept_, writer(), length)) {
+        if (reading == ValueReading::across_waits) length = -1;
+        reader.open_shared(ScriptBytes::file(kept_.handle), file_name, length);
         return;
     }
     reader.open(folder_, file_name.c_str(), file_name);
@@ -255,7 +290,7 @@ void VariableStore::open_value(ScriptReader& reader, const std::string& file_nam
 VariableStore::FirstLine VariableStore::read_first_line(const std::string& file_name,
                                                         LineBuffer& buf) {
     ScriptReader reader;
-    open_value(reader, file_name);
+    open_value(reader, file_name, ValueReading::at_once);
     if (reader.failed()) {
         buf.clear();
         if (reader.read_error()) return {.read = false, .failure = reader.read_error_message()};

@@ -19,6 +19,10 @@ std::string return_file_name(std::string_view name, NameEncoding encoding);
 
 class VariableStore;
 
+// How a value file's reader is used: within one command, with no wait between its reads (an
+// if's operands), or across waits (the pager at its prompts), while the file may grow.
+enum class ValueReading { at_once, across_waits };
+
 // Where a value being written stands. Each state leads only to those below it, and the one
 // that holds is all a writer knows of its value's fate.
 enum class WriterState {
@@ -107,7 +111,7 @@ class VariableStore {
 
     // Opens a value file for reading: the name exactly, else a file of the folder
     // whose name matches it case-insensitively. The reader is failed when there is none.
-    void open_value(ScriptReader& reader, const std::string& file_name);
+    void open_value(ScriptReader& reader, const std::string& file_name, ValueReading reading);
 
     // The file's first line, exactly as stored, into buf. False when the file cannot be
     // opened, or when a read of it failed: failure then holds the read-error message.
@@ -145,6 +149,14 @@ class VariableStore {
     // Writes the literal now; false when it cannot be written.
     bool store_literal(const char* file_name, std::string_view bytes);
 
+    // The value file the last replace put in place, kept open (KeptFile) in place of the one
+    // kept before: a read of its name goes through it while the name holds it, and a replace
+    // of it reads its access list through it.
+    void keep(const std::string& path, KeptFile kept);
+    void drop_kept();
+    // The kept file's descriptor in target, when target is that file.
+    void mark_kept(FileTarget& target) const;
+
     // A literal's scratch file: the bytes kept for it, while its file does not hold them yet.
     struct Literal {
         std::string bytes;
@@ -167,4 +179,6 @@ class VariableStore {
     std::string probe_name_;
     FileWriter writer_;
     bool writer_known_ = false;
+    KeptFile kept_;
+    std::string kept_path_;  // the name it was put in place under
 };

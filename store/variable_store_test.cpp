@@ -162,6 +162,47 @@ TEST_F(StoreTest, FailedWriteClosesItsDescriptor) {
     EXPECT_EQ(listing(), std::vector<std::string>{"small.var"});
 }
 
+// Every byte of the value file, read by the store's reader of one command.
+static std::string read_whole(VariableStore& store, const std::string& name) {
+    ScriptReader reader;
+    store.open_value(reader, name, ValueReading::at_once);
+    std::string text;
+    for (char c = 0; reader.read_char(c);) text += c;
+    return reader.read_error() ? "(read error)" : text;
+}
+
+// The run keeps the file its last replace put in place open for reading: whatever the name
+// holds when it is read is what is read, however it changed meanwhile, and a value of several
+// blocks is read whole.
+TEST_F(StoreTest, ReadsGoToWhatTheNameHoldsNow) {
+    std::string large;
+    for (int i = 0; i < 500; ++i) large += "line " + std::to_string(i) + " of a large value\n";
+    const auto write = [this](const std::string& text) {
+        ValueWriter w = store_.create_value("x.var");
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) w.write_line(line);
+        return w.close();
+    };
+    ASSERT_TRUE(write(large));
+    const std::string stored = contents("x.var");
+    ASSERT_GT(stored.size(), 3 * ScriptReader::value_buffer_size);
+    EXPECT_EQ(read_whole(store_, "x.var"), large);
+    ASSERT_TRUE(write("42"));
+    EXPECT_EQ(read_whole(store_, "x.var"), "42\n");
+    put("x.var", "rewritten in place\r\nand longer\r\n");  // the same file, other bytes
+    EXPECT_EQ(read_whole(store_, "x.var"), "rewritten in place\nand longer\n");
+    ASSERT_TRUE(write("43"));
+    put("other.tmp", "renamed over\r\n");
+    fs::rename("other.tmp", "x.var");
+    EXPECT_EQ(read_whole(store_, "x.var"), "renamed over\n");
+    ASSERT_TRUE(write("44"));
+    fs::rename("x.var", "moved.var");
+    EXPECT_EQ(read_whole(store_, "x.var"), "");  // nothing there: the reader is failed
+    fs::create_symlink("moved.var", "x.var");
+    EXPECT_EQ(read_whole(store_, "x.var"), "44\n");  // through the link, as an open goes
+    EXPECT_EQ(read_whole(store_, "moved.var"), "44\n");
+}
+
 TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
     put("total.var", "old\r\n");
     chmod("total.var", 0444);

@@ -8,7 +8,9 @@ or where the file system refuses access lists; it runs talvero as the users of o
 - alice's folder (0755) holds her x.var (0664) with the entry u:bob:rw: alice rewrites it
   (replaced by a new file), and the entry is still there; then bob, whom only the entry lets
   write, rewrites it too (in place, as he cannot make a file in alice's folder);
-- root rewrites that file (a new file given alice as its owner): the entry stays.
+- root rewrites that file (a new file given alice as its owner): the entry stays;
+- alice writes x twice in one run, reading it back between: the second write takes the list
+  from the file the first one put in place, and the entry stays.
 """
 import os
 import shutil
@@ -52,6 +54,20 @@ def root_rewrites(talvero, parent):
             entry_kept(work, "root"))
 
 
+# Two writes of x with a read between: the second replaces the file the first put in place.
+TWICE = (b"beginprogram\r\nvariable\r\nx\r\nfirst value\r\nendvariable\r\n"
+         b"if\r\nvariable\r\nx\r\nequals\r\nvalue\r\nfirst value\r\n"
+         b"variable\r\nx\r\nnew value\r\nendvariable\r\nendif\r\nendprogram\r\n")
+
+
+def owner_rewrites_twice(talvero, parent):
+    work = with_entry(parent)
+    with open(os.path.join(work, "w.TVR"), "wb") as f:
+        f.write(TWICE)
+    return (rewrite(talvero, work, "alice twice", (ALICE, ALICE), ALICE, ALICE, 0o664) +
+            entry_kept(work, "alice twice"))
+
+
 def main():
     talvero = os.path.abspath(sys.argv[1])
     why = why_not_other_users(talvero)
@@ -65,7 +81,8 @@ def main():
         if with_entry(parent) is None:
             print("SKIP: the file system here refuses access lists")
             return 77
-        return run_checks([owner_rewrites, root_rewrites], talvero, parent)
+        return run_checks([owner_rewrites, root_rewrites, owner_rewrites_twice], talvero,
+                          parent)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,8 @@ Usage: hostile_test.py TALVERO
   process id; the next run that writes that value removes it, and never a living writer's.
 - Every value is replaced whole for every reader: a reader process that opens x.var again and
   again while a run writes two large values in turn reads one of them whole each time, and
-  the descriptor it kept from before the run still reads the value it opened.
+  the descriptors it kept (one from before the run, one of a value the run wrote) still read
+  the values they opened.
 - A literal's scratch file v0000001.var is written where it is, as long as it is a file of its
   own: a racer that keeps renaming a hard link of an outside file into its name, while a run
   writes the literal over and over, never sees the outside file written.
@@ -162,12 +163,14 @@ def leftovers_removed(talvero):
 
 
 # Opens x.var again and again until the file "stop" appears, and checks each read; keeps the
-# first descriptor and reads it again each time. Prints the faults and the count of reads.
+# first descriptor, and one opened on a value the run wrote, and reads both again each time.
+# Prints the faults and the count of reads.
 READER = """
 import os, sys
 values = {open(name, "rb").read() for name in sys.argv[1:]}
 first = os.open("x.var", os.O_RDONLY)
 kept = os.pread(first, 1 << 20, 0)
+later, later_kept = None, None
 reads, faults = 0, []
 while not os.path.exists("stop") and len(faults) < 5:
     with open("x.var", "rb") as f:
@@ -177,6 +180,11 @@ while not os.path.exists("stop") and len(faults) < 5:
         faults.append("read %d bytes: %r" % (len(got), got[:40]))
     if os.pread(first, 1 << 20, 0) != kept:
         faults.append("the kept descriptor changed")
+    if later is None and got != kept:
+        later = os.open("x.var", os.O_RDONLY)
+        later_kept = os.pread(later, 1 << 20, 0)
+    elif later is not None and os.pread(later, 1 << 20, 0) != later_kept:
+        faults.append("a descriptor of a value the run wrote changed")
 print("%d %s" % (reads, " | ".join(faults)))
 """
 
