@@ -1,6 +1,7 @@
 // DapChannel: frames read by a thread into a queue; responses and events numbered as sent.
 #include "dap/channel.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,10 +23,11 @@ struct DapChannel::Shared {
     std::mutex send_lock;
     int64_t seq = 0;
 
-    void send(json message) {
+    int64_t send(json message) {
         std::lock_guard<std::mutex> lock(send_lock);
         message["seq"] = ++seq;
         rpc.write(message);
+        return seq;
     }
     void read_all();
 };
@@ -107,6 +109,17 @@ std::optional<json> DapChannel::next(bool wait) {
     return message;
 }
 
+std::optional<json> DapChannel::next_within(int timeout_ms) {
+    Shared& s = *shared_;
+    std::unique_lock<std::mutex> lock(s.queue_lock);
+    s.arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                       [&s] { return !s.queue.empty() || s.ended; });
+    if (s.queue.empty()) return std::nullopt;
+    json message = std::move(s.queue.front());
+    s.queue.pop_front();
+    return message;
+}
+
 bool DapChannel::ended() {
     Shared& s = *shared_;
     std::lock_guard<std::mutex> lock(s.queue_lock);
@@ -121,6 +134,10 @@ void DapChannel::respond(const json& request, const json& body) {
 
 void DapChannel::refuse(const json& request, const std::string& message) {
     shared_->send(refusal(request, message));
+}
+
+int64_t DapChannel::request(const std::string& command, const json& arguments) {
+    return shared_->send({{"type", "request"}, {"command", command}, {"arguments", arguments}});
 }
 
 void DapChannel::event(const std::string& name, const json& body) {
