@@ -6,7 +6,7 @@ while breakpoints, pause and the end still go through the protocol. Also the fal
 debug console: a client that runs no terminal, a refused runInTerminal, a terminal process that
 does not prove itself.
 
-Usage: dap_terminal_test.py TALVERO    (exit 77 when tmux is missing: skipped)
+Usage: dap_terminal_test.py TALVERO    (without tmux, or on Windows, the fallbacks only)
 """
 import json
 import os
@@ -18,6 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from case_model import ON_WINDOWS  # noqa: E402
 from dap_test import Adapter, frames, run_exchanges, write  # noqa: E402
 from tmux_terminal import Terminal  # noqa: E402
 
@@ -212,6 +213,24 @@ def fallbacks(talvero, expect):
         expect("no support: output in the console", "in the console\n" in a.output(), True)
         a.request("disconnect", {})
         a.close()
+    # Windows takes no terminal: it says so and asks nothing of the client.
+    if ON_WINDOWS:
+        with tempfile.TemporaryDirectory(prefix="talvero-dapt-") as work:
+            write(work, "T.TVR", FALLBACK)
+            a = initialized(talvero, work)
+            r = a.request("launch", {"program": "T", "cwd": work,
+                                     "console": "integratedTerminal"})
+            expect("windows: launched", r["success"], True)
+            expect("windows: said", console_text(a),
+                   "console \"integratedTerminal\" is not taken (this system's debug adapter "
+                   "takes no terminal of the client's): the run's screen and keyboard are the "
+                   "debug console\n")
+            a.request("configurationDone")
+            a.event("exited")
+            expect("windows: output in the console", "in the console\n" in a.output(), True)
+            a.request("disconnect", {})
+            a.close()
+        return
     # runInTerminal refused: the debug console, and no rendezvous left.
     with tempfile.TemporaryDirectory(prefix="talvero-dapt-") as work:
         write(work, "T.TVR", FALLBACK)
@@ -249,7 +268,9 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     failures = []
     exchanges = [fallbacks]
-    if shutil.which("tmux") is None:
+    if ON_WINDOWS:
+        print("Windows: the fallbacks only, its adapter takes no terminal")
+    elif shutil.which("tmux") is None:
         print("tmux not found: the terminal's exchanges skipped")
     else:
         exchanges += [run_in_terminal, disconnect_in_terminal_read]
