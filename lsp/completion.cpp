@@ -54,7 +54,8 @@ json completion_at(const Document& doc, const ScriptIndex& index, int64_t line,
     const Part part = at == lines.end() ? Part::command : at->part;
     const bool literal = at != lines.end() && at->literal;
     const bool return_file = at != lines.end() && at->return_file;
-    const std::string_view text = trim_view(doc.line(line - 1));
+    const std::string line_text = doc.script_text(line);
+    const std::string_view text = trim_view(line_text);
     switch (part) {
         case Part::first_kind:
         case Part::second_kind:

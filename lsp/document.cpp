@@ -148,6 +148,12 @@ void Document::bounds(int64_t line, TextPosition& from, TextPosition& to) const 
     to = position_of(end);
 }
 
+int64_t Document::editor_line(int64_t line) const {
+    TextPosition from, to;
+    bounds(line, from, to);
+    return from.line;
+}
+
 std::string_view Document::script_bytes(int64_t line) const {
     size_t start = 0, end = 0;
     line_in(bytes_, byte_starts_, line, start, end);

@@ -53,6 +53,8 @@ class Document {
     void span(int64_t line, TextPosition& from, TextPosition& to) const;
     // Where a script line begins, and where its line end (LF, or CR LF) begins.
     void bounds(int64_t line, TextPosition& from, TextPosition& to) const;
+    // The editor's line (from 0) that a script line begins on.
+    int64_t editor_line(int64_t line) const;
     int64_t script_line_count() const { return static_cast<int64_t>(script_starts_.size()); }
     // A script line in the checker's bytes, without its line end; whether that is CR LF.
     std::string_view script_bytes(int64_t line) const;

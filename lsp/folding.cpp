@@ -19,7 +19,8 @@ json folding_ranges(const Document& doc) {
                 open[b].push_back(l.line);
             } else if ((l.ends_block || (l.part == Part::command && !block.exact_end)) &&
                        l.lowered == block.closing && !open[b].empty()) {
-                json range = {{"startLine", open[b].back() - 1}, {"endLine", l.line - 1}};
+                json range = {{"startLine", doc.editor_line(open[b].back())},
+                              {"endLine", doc.editor_line(l.line)}};
                 if (block.opening == keyword::commentary) range["kind"] = "comment";
                 ranges.push_back(range);
                 open[b].pop_back();
@@ -101,14 +102,15 @@ json semantic_tokens(const Document& doc) {
         int type = 0;
         int modifiers = 0;
         if (!token_of(l, type, modifiers)) continue;
-        const int64_t n = l.line - 1;
-        const std::string_view text = doc.line(n);
-        const size_t first = text.find_first_not_of(" \t");
-        const size_t last = text.find_last_not_of(" \t");
-        if (first == std::string_view::npos) continue;
-        const int64_t start = doc.units(n, first);
-        data.insert(data.end(), {n - previous, start, doc.units(n, last + 1) - start, type, modifiers});
-        previous = n;
+        // A token stays on one editor line: a script line that a lone CR splits is marked on
+        // the editor's line it begins on, to that line's end.
+        TextPosition from, to;
+        doc.span(l.line, from, to);
+        if (from.line == to.line && from.column == to.column) continue;
+        const int64_t end = to.line == from.line ? to.column : doc.units(from.line);
+        data.insert(data.end(),
+                    {from.line - previous, from.column, end - from.column, type, modifiers});
+        previous = from.line;
     }
     return {{"data", data}};
 }

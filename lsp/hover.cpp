@@ -94,7 +94,7 @@ json hover_at(const Document& doc, const ScriptIndex& index, int64_t line,
             return markdown("No line matches this target: the run ends with `LABEL ... not found!`",
                             range);
         }
-        const std::string landing(trim_view(doc.line(g.landing - 1)));
+        const std::string landing(trim_view(doc.script_text(g.landing)));
         return markdown("The goto lands on line " + std::to_string(g.landing) + ": `" +
                             codepage_text_to_utf8(code_page, landing) + "`",
                         range);

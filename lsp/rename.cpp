@@ -47,17 +47,17 @@ std::vector<int64_t> name_lines(const Document& doc, int64_t line) {
     return found;
 }
 
-std::string_view trimmed_line(const Document& doc, int64_t line) {
-    return trim_view(doc.line(line - 1));
+std::string trimmed_line(const Document& doc, int64_t line) {
+    return std::string(trim_view(doc.script_text(line)));
 }
 
 // The document's bytes with the trimmed text of each line replaced by text.
 std::string renamed_text(const Document& doc, const std::vector<int64_t>& lines,
                          const std::string& text) {
     std::string out;
-    for (int64_t n = 0; n < doc.line_count(); ++n) {
-        const std::string_view l = doc.line(n);
-        const bool renamed = std::find(lines.begin(), lines.end(), n + 1) != lines.end();
+    for (int64_t n = 1; n <= doc.script_line_count(); ++n) {
+        const std::string_view l = doc.script_bytes(n);
+        const bool renamed = std::find(lines.begin(), lines.end(), n) != lines.end();
         if (renamed) {
             const std::string_view t = trim_view(l);
             out.append(l.substr(0, static_cast<size_t>(t.data() - l.data())));
@@ -150,7 +150,7 @@ json prepare_rename(const Document& doc, const ScriptIndex& index, int64_t line,
                     const std::string& code_page) {
     if (label_of(index, line) == 0 && name_lines(doc, line).empty()) return nullptr;
     return {{"range", line_range(doc, line)},
-            {"placeholder", codepage_text_to_utf8(code_page, std::string(trimmed_line(doc, line)))}};
+            {"placeholder", codepage_text_to_utf8(code_page, trimmed_line(doc, line))}};
 }
 
 RenameAnswer rename_at(const std::string& uri, const Document& doc, const ScriptIndex& index,

@@ -91,6 +91,34 @@ def lines(talvero, work, uri, expect):
            [(span(1, 2, 2, 4), "TVR207")])
     hover = server.request("textDocument/hover", at(uri, 2))["result"]
     expect("hover reads the script's line, its CR dropped", hover, None)
+    # Below a lone CR every editor line is one past the script's: the views of the script's
+    # lines are given on the editor's.
+    text = ("beginprogram\ndisplay\nhi\rthere\nenddisplay\ngoto\nend:\ncommentary\nnote\n"
+            "endcommentary\nend:\nendprogram\n")
+    server.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 3},
+                                             "contentChanges": [{"text": text}]})
+    server.diagnostics()
+    doc = {"textDocument": {"uri": uri}}
+    folds = server.request("textDocument/foldingRange", doc)["result"]
+    expect("folds after a lone CR", sorted((r["startLine"], r["endLine"]) for r in folds),
+           [(1, 4), (7, 9)])
+    data = server.request("textDocument/semanticTokens/full", doc)["result"]["data"]
+    tokens, line = {}, 0
+    for i in range(0, len(data), 5):
+        line += data[i]
+        tokens[line] = tuple(data[i + 1:i + 5])
+    expect("tokens after a lone CR", {n: tokens.get(n) for n in (2, 3, 6, 10)},
+           {2: (0, 2, 2, 0), 3: None, 6: (0, 4, 1, 0), 10: (0, 4, 1, 1)})
+    expect("hover on a target after a lone CR",
+           server.request("textDocument/hover", at(uri, 6))["result"]["contents"]["value"],
+           "The goto lands on line 10: `end:`")
+    expect("prepareRename after a lone CR",
+           server.request("textDocument/prepareRename", at(uri, 10))["result"],
+           {"range": span(10, 0, 10, 4), "placeholder": "end:"})
+    edit = server.request("textDocument/rename", at(uri, 10, newName="fin"))["result"]
+    expect("rename after a lone CR", sorted((e["range"]["start"]["line"], e["newText"])
+                                            for e in edit["changes"][uri]),
+           [(6, "fin:"), (10, "fin:")])
     expect("status", finish(server), 0)
 
 
