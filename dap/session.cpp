@@ -682,7 +682,7 @@ bool Session::wait_for_line(std::string& line) {
     const Stage before = stage_;
     stop("pause", waits_for());
     for (;;) {
-        std::optional<json> message = channel_.next(true);
+        std::optional<json> message = next_message(true);
         if (!message) {
             if (channel_.ended()) throw Abandoned{};
             continue;
