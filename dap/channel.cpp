@@ -1,6 +1,7 @@
 // DapChannel: frames read by a thread into a queue; responses and events numbered as sent.
 #include "dap/channel.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,7 @@ struct DapChannel::Shared {
     std::condition_variable arrived;
     std::deque<json> queue;
     bool ended = false;
+    std::atomic<bool> interrupted{false};
     std::mutex send_lock;
     int64_t seq = 0;
 
@@ -102,7 +104,9 @@ void DapChannel::start() {
 std::optional<json> DapChannel::next(bool wait) {
     Shared& s = *shared_;
     std::unique_lock<std::mutex> lock(s.queue_lock);
-    if (wait) s.arrived.wait(lock, [&s] { return !s.queue.empty() || s.ended; });
+    if (wait) {
+        s.arrived.wait(lock, [&s] { return !s.queue.empty() || s.ended || s.interrupted; });
+    }
     if (s.queue.empty()) return std::nullopt;
     json message = std::move(s.queue.front());
     s.queue.pop_front();
@@ -113,11 +117,24 @@ std::optional<json> DapChannel::next_within(int timeout_ms) {
     Shared& s = *shared_;
     std::unique_lock<std::mutex> lock(s.queue_lock);
     s.arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                       [&s] { return !s.queue.empty() || s.ended; });
+                       [&s] { return !s.queue.empty() || s.ended || s.interrupted; });
     if (s.queue.empty()) return std::nullopt;
     json message = std::move(s.queue.front());
     s.queue.pop_front();
     return message;
+}
+
+void DapChannel::interrupt() {
+    Shared& s = *shared_;
+    std::lock_guard<std::mutex> lock(s.queue_lock);
+    s.interrupted = true;
+    s.arrived.notify_all();
+}
+
+// Asked between two commands of a run: a load, and a write only when there is one.
+bool DapChannel::take_interrupt() {
+    std::atomic<bool>& interrupted = shared_->interrupted;
+    return interrupted.load(std::memory_order_relaxed) && interrupted.exchange(false);
 }
 
 bool DapChannel::ended() {

@@ -26,6 +26,10 @@ class DapChannel {
     // The next message, waiting for one at most timeout_ms.
     std::optional<nlohmann::json> next_within(int timeout_ms);
     bool ended();
+    // A break-in from outside the protocol (Ctrl-C in the client's terminal), from any thread:
+    // a waiting next() returns, and take_interrupt() tells it once.
+    void interrupt();
+    bool take_interrupt();
 
     // A response to request: its body on success, else message as the error.
     void respond(const nlohmann::json& request, const nlohmann::json& body);

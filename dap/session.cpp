@@ -86,6 +86,7 @@ class Session {
     std::optional<json> response_to(int64_t seq, int timeout_ms);
     std::optional<json> next_message(bool wait);
     void wait_for_terminal();
+    void break_in();
     void configuration_done(const json& request);
     void set_breakpoints(const json& request, const json& args);
     void resume(const json& request, Mode mode);
@@ -159,6 +160,8 @@ int Session::serve() {
             handle(*message);
         } else if (channel_.ended()) {
             break;
+        } else if (channel_.take_interrupt()) {
+            break_in();
         } else if (running) {
             advance();
         }
@@ -302,6 +305,7 @@ void Session::launch(const json& request, const json& args) {
     if (open_terminal(args)) {
         terminal_input_ = std::make_unique<TerminalInput>([this] { wait_for_terminal(); });
         terminal_->take_standard_streams();
+        terminal_->watch_interrupts([this] { channel_.interrupt(); });
         started = run_->start_on_terminal(settings_, *terminal_input_, *terminal_, refused);
         if (!started) terminal_->release(1);
     } else {
@@ -668,6 +672,8 @@ void Session::wait_for_terminal() {
             handle(*message);
         } else if (channel_.ended()) {
             throw Abandoned{};
+        } else if (channel_.take_interrupt()) {
+            break_in();
         }
         if (pause_asked_) {
             stop("pause", waits_for());
@@ -704,6 +710,11 @@ bool Session::wait_for_line(std::string& line) {
         }
         handle(*message);
     }
+}
+
+// A Ctrl-C in the client's terminal pauses the running script, as a debugger's break-in.
+void Session::break_in() {
+    if (stage_ == Stage::running) pause_asked_ = true;
 }
 
 std::string Session::waits_for() const {

@@ -23,6 +23,7 @@ bool ClientTerminal::accept(int, const std::function<bool()>&, std::string& why)
 
 void ClientTerminal::take_standard_streams() {}
 void ClientTerminal::clear_through(Platform&) const {}
+void ClientTerminal::watch_interrupts(std::function<void()>) {}
 bool ClientTerminal::typed(int) const { return false; }
 void ClientTerminal::release(int) {}
 

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/random.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,17 @@ namespace {
 constexpr size_t token_length = 32;  // hex digits: 128 random bits
 constexpr int handed_count = 4;      // standard input, output, error, and the terminal
 constexpr size_t hand_over_limit = 4096;
+constexpr char interrupt_byte = 'i';  // what the process in the terminal sends for a Ctrl-C
+
+// The terminal's process's connection, for its Ctrl-C handler.
+volatile sig_atomic_t adapter_socket = -1;
+
+void send_interrupt(int) {
+    const int saved = errno;
+    const char byte = interrupt_byte;
+    [[maybe_unused]] ssize_t n = ::send(adapter_socket, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    errno = saved;
+}
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -96,7 +109,11 @@ struct ClientTerminal::State {
     bool had_term = false;
     std::string outer_term;
     bool taken = false;
+    std::thread watcher;          // of Ctrl-Cs on the connection
+    int stop_watching[2] = {-1, -1};
 
+    void watch(const std::function<void()>& interrupted);
+    void end_watching();
     void remove_rendezvous() {
         close_fd(listening);
         if (!address.empty()) ::unlink(address.c_str());
@@ -152,6 +169,33 @@ bool ClientTerminal::State::take_hand_over(int socket) {
     term = text.substr(first + 1, second - first - 1);
     connection = socket;
     return true;
+}
+
+void ClientTerminal::State::watch(const std::function<void()>& interrupted) {
+    for (;;) {
+        struct pollfd fds[2] = {{connection, POLLIN, 0}, {stop_watching[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        char bytes[64];
+        const ssize_t n = ::recv(connection, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;  // the process in the terminal is gone
+        if (std::find(bytes, bytes + n, interrupt_byte) != bytes + n) interrupted();
+    }
+}
+
+void ClientTerminal::State::end_watching() {
+    if (watcher.joinable()) {
+        const char stop = 0;
+        while (::write(stop_watching[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        watcher.join();
+    }
+    close_fd(stop_watching[0]);
+    close_fd(stop_watching[1]);
 }
 
 ClientTerminal::ClientTerminal() : state_(std::make_unique<State>()) {}
@@ -242,12 +286,21 @@ void ClientTerminal::clear_through(Platform& entry) const {
     entry.state().console.handed = state_->handed[handed_count - 1];
 }
 
+void ClientTerminal::watch_interrupts(std::function<void()> interrupted) {
+    State& s = *state_;
+    if (s.connection < 0 || s.watcher.joinable() || ::pipe2(s.stop_watching, O_CLOEXEC) != 0) {
+        return;
+    }
+    s.watcher = std::thread([&s, interrupted = std::move(interrupted)] { s.watch(interrupted); });
+}
+
 bool ClientTerminal::typed(int timeout_ms) const {
     return state_->handed[0] >= 0 && descriptor_waiting(state_->handed[0], timeout_ms);
 }
 
 void ClientTerminal::release(int status) {
     State& s = *state_;
+    s.end_watching();
     if (s.taken) {
         for (int fd = 0; fd < 3; ++fd) {
             if (s.saved[fd] >= 0) ::dup2(s.saved[fd], fd);
@@ -303,9 +356,14 @@ int hand_terminal_to_adapter(const std::string& variable) {
     } while (sent < 0 && errno == EINTR);
     if (tty >= 0) ::close(tty);
     if (sent != static_cast<ssize_t>(text.size())) return fail(std::strerror(errno));
-    // The run is stopped from the debugger; a Ctrl-C here must not take away the process
-    // that reports its end.
-    ::signal(SIGINT, SIG_IGN);
+    // A Ctrl-C breaks into the debugger, which keeps the run; this process stays to report
+    // its end.
+    adapter_socket = socket;
+    struct sigaction on_interrupt;
+    std::memset(&on_interrupt, 0, sizeof on_interrupt);
+    on_interrupt.sa_handler = send_interrupt;
+    sigemptyset(&on_interrupt.sa_mask);
+    ::sigaction(SIGINT, &on_interrupt, nullptr);
     ::signal(SIGQUIT, SIG_IGN);
     std::string status;
     char buffer[64];

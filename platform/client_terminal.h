@@ -37,6 +37,8 @@ class ClientTerminal {
     void take_standard_streams();
     // Clears of entry's screen go to the terminal.
     void clear_through(Platform& entry) const;
+    // A Ctrl-C in the terminal calls interrupted, from a thread of its own, until release.
+    void watch_interrupts(std::function<void()> interrupted);
     // Whether typed bytes are waiting on the terminal, waiting at most timeout_ms for them.
     bool typed(int timeout_ms) const;
     // The standard streams given back; the process in the terminal is told status and ends.
@@ -49,6 +51,7 @@ class ClientTerminal {
 };
 
 // The process in the client's terminal: hands the terminal to the adapter the variable
-// names, then waits until the adapter is done with it. Its exit status is the run's; 1 when
-// the adapter cannot be reached (said on standard error) or ends without one.
+// names, then waits until the adapter is done with it, telling it of each Ctrl-C. Its exit
+// status is the run's; 1 when the adapter cannot be reached (said on standard error) or ends
+// without one.
 int hand_terminal_to_adapter(const std::string& variable);

@@ -195,6 +195,37 @@ def disconnect_in_terminal_read(talvero, expect):
         a.close()
 
 
+def ctrl_c_breaks_in(talvero, expect):
+    with tempfile.TemporaryDirectory(prefix="talvero-dapt-") as work:
+        write(work, "T.TVR", "beginprogram\nvariable\nx\n1\nendvariable\nagain:\ngoto\n"
+                             "again:\nendprogram\n")
+        a = initialized(talvero, work)
+        launch = a.send("launch", {"program": "T", "cwd": work, "console": "integratedTerminal"})
+        asked = reverse_request(a)
+        answer(a, asked, body={})
+        with Terminal(in_tmux(asked["arguments"]), asked["arguments"]["cwd"]) as terminal:
+            a.response(launch)
+            a.request("configurationDone")
+            wait_rows(terminal, lambda r: any("Interpreting" in x for x in r), "the banner")
+            for turn in ("first", "second"):
+                terminal.tmux("send-keys", "-t", "t", "C-c")
+                body = a.event("stopped")["body"]
+                expect("Ctrl-C pauses, " + turn, (body["reason"], frames(a)[0][1]),
+                       ("pause", 7))
+                expect("the terminal's process stays, " + turn,
+                       any("EXIT=" in r for r in terminal.rows()), False)
+                a.request("continue", {"threadId": 1})
+            a.request("terminate", {})
+            a.event("terminated")
+            # The terminal echoes each Ctrl-C as ^C before the shell's line.
+            rows = wait_rows(terminal, lambda r: any("EXIT=" in x for x in r),
+                             "the terminal's end")
+            expect("ended by terminate", [r[r.index("EXIT="):] for r in rows if "EXIT=" in r],
+                   ["EXIT=0"])
+            a.request("disconnect", {})
+            expect("adapter status", a.close(), 0)
+
+
 FALLBACK = "beginprogram\ndisplay\nin the console\nenddisplay\nendprogram\n"
 
 
@@ -273,7 +304,7 @@ def main():
     elif shutil.which("tmux") is None:
         print("tmux not found: the terminal's exchanges skipped")
     else:
-        exchanges += [run_in_terminal, disconnect_in_terminal_read]
+        exchanges += [run_in_terminal, disconnect_in_terminal_read, ctrl_c_breaks_in]
     run_exchanges(talvero, exchanges, failures)
     for f in failures:
         print("FAIL " + f)
