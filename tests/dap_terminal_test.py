@@ -13,6 +13,7 @@ import os
 import shlex
 import shutil
 import socket
+import subprocess
 import sys
 import tempfile
 import time
@@ -279,6 +280,28 @@ def fallbacks(talvero, expect):
         a.request("configurationDone")
         a.event("exited")
         expect("refused: output in the console", "in the console\n" in a.output(), True)
+        a.request("disconnect", {})
+        a.close()
+    # Answered, but nothing connects: the debug console after the wait, and a process started
+    # too late finds no adapter.
+    with tempfile.TemporaryDirectory(prefix="talvero-dapt-") as work:
+        write(work, "T.TVR", FALLBACK)
+        a = initialized(talvero, work)
+        launch = a.send("launch", {"program": "T", "cwd": work, "console": "integratedTerminal"})
+        asked = reverse_request(a)
+        answer(a, asked, body={})
+        expect("no connection: launched", a.response(launch)["success"], True)
+        expect("no connection: said", console_text(a),
+               "console \"integratedTerminal\" is not taken (the process in the client's "
+               "terminal: it did not connect within 10 seconds): the run's screen and keyboard "
+               "are the debug console\n")
+        late = subprocess.run(asked["arguments"]["args"], cwd=work, capture_output=True,
+                              env=dict(os.environ, **asked["arguments"]["env"]), timeout=20)
+        expect("too late", (late.returncode, late.stdout, late.stderr),
+               (1, b"", b"talvero: the debugger's terminal cannot reach its debug adapter: "
+                        b"No such file or directory\n"))
+        a.request("configurationDone")
+        a.event("exited")
         a.request("disconnect", {})
         a.close()
     # A console the adapter does not know: as before.
