@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/input_wait-posix.h"
 #include "platform/platform-posix.h"
@@ -61,7 +61,8 @@ bool same_token(const std::string& given, const std::string& token) {
     return differ == 0;
 }
 
-// A terminal's name as terminfo looks it up: letters, digits and . _ + - only.
+// A terminal's name as terminfo looks it up: letters, digits and . _ + - only; any other is
+// taken as no name (the ANSI clear).
 bool terminal_name(const std::string& name) {
     return name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -159,14 +160,14 @@ bool ClientTerminal::State::take_hand_over(int socket) {
     const size_t first = text.find('\n');
     const size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
     const bool proved = !cut && got == handed_count && second == text.size() - 1 &&
-                        same_token(text.substr(0, first), token) &&
-                        terminal_name(text.substr(first + 1, second - first - 1));
+                        same_token(text.substr(0, first), token);
     if (!proved) {
         for (int i = 0; i < got; ++i) ::close(fds[i]);
         return false;
     }
     std::copy(fds, fds + handed_count, handed);
     term = text.substr(first + 1, second - first - 1);
+    if (!terminal_name(term)) term.clear();
     connection = socket;
     return true;
 }
@@ -373,6 +374,9 @@ int hand_terminal_to_adapter(const std::string& variable) {
         if (n <= 0 || status.size() > 16) break;
         status.append(buffer, static_cast<size_t>(n));
     }
-    if (status.empty() || status.back() != '\n') return 1;
+    if (status.empty() || status.back() != '\n') {
+        std::fputs("talvero: the debug adapter ended before its run did\n", stderr);
+        return 1;
+    }
     return std::atoi(status.c_str()) & 0xFF;
 }

@@ -180,7 +180,9 @@ def disconnect_in_terminal_read(talvero, expect):
         asked = reverse_request(a)
         expect("external kind", asked["arguments"]["kind"], "external")
         answer(a, asked, body={})
-        with Terminal(in_tmux(asked["arguments"]), asked["arguments"]["cwd"]) as terminal:
+        # A TERM that is no terminfo name is taken as none: the terminal is still handed over.
+        command = "export TERM=odd/name; " + in_tmux(asked["arguments"])
+        with Terminal(command, asked["arguments"]["cwd"]) as terminal:
             a.response(launch)
             a.request("configurationDone")
             wait_rows(terminal, lambda r: any("Interpreting" in x for x in r), "the banner")
