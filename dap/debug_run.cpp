@@ -88,12 +88,16 @@ void DebugRun::take_stand() {
     }
 }
 
+// What a shell reports of a run that Ctrl-C ended, which an abandoned run stands for.
+constexpr int interrupted_status = 130;
+
 void DebugRun::abandon() {
     State& s = *state_;
     if (s.finished || !s.begun) return;
     s.finished = true;
     stand_.ended = true;
-    stand_.status = s.interpreter.finish();
+    s.interpreter.finish();
+    stand_.status = interrupted_status;
 }
 
 std::string DebugRun::script_path() const { return state_->script_path; }

@@ -192,8 +192,8 @@ def disconnect_in_terminal_read(talvero, expect):
             expect("adapter ends", a.exits_by_itself(), 0)
             rows = wait_rows(terminal, lambda r: any(x.startswith("EXIT=") for x in r),
                              "the terminal's end")
-            expect("the run's status", [r for r in rows if r.startswith("EXIT=")],
-                   ["EXIT=0"])
+            expect("the run's status, as an interrupted run's",
+                   [r for r in rows if r.startswith("EXIT=")], ["EXIT=130"])
             expect("nothing typed", os.path.exists(os.path.join(work, "waits.var")), False)
         a.close()
 
@@ -224,7 +224,7 @@ def ctrl_c_breaks_in(talvero, expect):
             rows = wait_rows(terminal, lambda r: any("EXIT=" in x for x in r),
                              "the terminal's end")
             expect("ended by terminate", [r[r.index("EXIT="):] for r in rows if "EXIT=" in r],
-                   ["EXIT=0"])
+                   ["EXIT=130"])
             a.request("disconnect", {})
             expect("adapter status", a.close(), 0)
 
