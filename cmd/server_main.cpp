@@ -7,6 +7,7 @@
 #include "cmd/options.h"
 #include "dap/session.h"
 #include "lsp/server.h"
+#include "platform/client_terminal.h"
 
 // The command line is talvero's own, handed over whole.
 static int serve(int argc, char** argv) {
@@ -14,7 +15,13 @@ static int serve(int argc, char** argv) {
     if (cl.action == Action::run && cl.options.lsp) {
         return serve_language_server(cl.options.codepage, cl.options.reference);
     }
-    if (cl.action == Action::run && cl.options.dap) return serve_debug_adapter(cl.options.codepage);
+    if (cl.action == Action::run && cl.options.dap) {
+        // Started by a debug adapter in its client's terminal: the terminal is handed over.
+        if (const char* adapter = std::getenv(client_terminal_variable)) {
+            return hand_terminal_to_adapter(adapter);
+        }
+        return serve_debug_adapter(cl.options.codepage);
+    }
     std::fputs("talvero-server: serves talvero --lsp and --dap; run those instead\n", stderr);
     return 2;
 }

@@ -1,6 +1,8 @@
 // DapChannel: frames read by a thread into a queue; responses and events numbered as sent.
 #include "dap/channel.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,13 +21,15 @@ struct DapChannel::Shared {
     std::condition_variable arrived;
     std::deque<json> queue;
     bool ended = false;
+    std::atomic<bool> interrupted{false};
     std::mutex send_lock;
     int64_t seq = 0;
 
-    void send(json message) {
+    int64_t send(json message) {
         std::lock_guard<std::mutex> lock(send_lock);
         message["seq"] = ++seq;
         rpc.write(message);
+        return seq;
     }
     void read_all();
 };
@@ -100,11 +104,37 @@ void DapChannel::start() {
 std::optional<json> DapChannel::next(bool wait) {
     Shared& s = *shared_;
     std::unique_lock<std::mutex> lock(s.queue_lock);
-    if (wait) s.arrived.wait(lock, [&s] { return !s.queue.empty() || s.ended; });
+    if (wait) {
+        s.arrived.wait(lock, [&s] { return !s.queue.empty() || s.ended || s.interrupted; });
+    }
     if (s.queue.empty()) return std::nullopt;
     json message = std::move(s.queue.front());
     s.queue.pop_front();
     return message;
+}
+
+std::optional<json> DapChannel::next_within(int timeout_ms) {
+    Shared& s = *shared_;
+    std::unique_lock<std::mutex> lock(s.queue_lock);
+    s.arrived.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                       [&s] { return !s.queue.empty() || s.ended || s.interrupted; });
+    if (s.queue.empty()) return std::nullopt;
+    json message = std::move(s.queue.front());
+    s.queue.pop_front();
+    return message;
+}
+
+void DapChannel::interrupt() {
+    Shared& s = *shared_;
+    std::lock_guard<std::mutex> lock(s.queue_lock);
+    s.interrupted = true;
+    s.arrived.notify_all();
+}
+
+// Asked between two commands of a run: a load, and a write only when there is one.
+bool DapChannel::take_interrupt() {
+    std::atomic<bool>& interrupted = shared_->interrupted;
+    return interrupted.load(std::memory_order_relaxed) && interrupted.exchange(false);
 }
 
 bool DapChannel::ended() {
@@ -121,6 +151,10 @@ void DapChannel::respond(const json& request, const json& body) {
 
 void DapChannel::refuse(const json& request, const std::string& message) {
     shared_->send(refusal(request, message));
+}
+
+int64_t DapChannel::request(const std::string& command, const json& arguments) {
+    return shared_->send({{"type", "request"}, {"command", command}, {"arguments", arguments}});
 }
 
 void DapChannel::event(const std::string& name, const json& body) {

@@ -59,6 +59,14 @@ void ConsoleOutput::finish() {
     send_(codepage_text_to_utf8(codepage_, text));
 }
 
+int TerminalInput::next() {
+    if (ended_) return -1;
+    wait_();
+    const int c = keys_->next();
+    if (c < 0) ended_ = true;
+    return c;
+}
+
 int ConsoleInput::next() {
     while (taken_ == typed_.size()) {
         if (ended_ || !wait_(typed_)) {

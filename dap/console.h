@@ -32,6 +32,25 @@ class ConsoleOutput final : public OutputSink {
     bool at_line_start_ = true;
 };
 
+// The keyboard of the client's terminal (standard input in its place): each byte is waited for
+// by wait, which answers the client meanwhile and may end the read by throwing. Once the
+// input has ended nothing is waited for.
+class TerminalInput final : public KeyboardSource {
+  public:
+    using Wait = std::function<void()>;
+    explicit TerminalInput(Wait wait) : wait_(std::move(wait)) {}
+    // The source that reads the terminal: the run's standard keyboard.
+    void read_from(KeyboardSource& keys) { keys_ = &keys; }
+
+    int next() override;
+    void finish() override { keys_->finish(); }
+
+  private:
+    Wait wait_;
+    KeyboardSource* keys_ = nullptr;
+    bool ended_ = false;
+};
+
 // Typed lines, handed in whole with their line end; wait is asked for the next line when the
 // run reads past the last one, and returns false once there will be none. A Ctrl-Z ends the
 // input, as on DOS.

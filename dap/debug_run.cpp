@@ -2,9 +2,11 @@
 #include "dap/debug_run.h"
 
 #include "core/script_lookup.h"
+#include "dap/console.h"
 #include "driver/interpreter.h"
 #include "flow/condition.h"
 #include "store/variable_store.h"
+#include "platform/client_terminal.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
 
@@ -30,8 +32,20 @@ DebugRun::~DebugRun() { abandon(); }
 
 bool DebugRun::start(const LaunchSettings& settings, OutputSink& out, KeyboardSource& keys,
                      std::string& refused) {
+    state_->platform = std::make_unique<Platform>(out, keys);
+    return begin(settings, refused);
+}
+
+bool DebugRun::start_on_terminal(const LaunchSettings& settings, TerminalInput& keys,
+                                 const ClientTerminal& terminal, std::string& refused) {
+    state_->platform = std::make_unique<Platform>(keys);
+    keys.read_from(standard_keyboard(state_->platform->state()));
+    terminal.clear_through(*state_->platform);
+    return begin(settings, refused);
+}
+
+bool DebugRun::begin(const LaunchSettings& settings, std::string& refused) {
     State& s = *state_;
-    s.platform = std::make_unique<Platform>(out, keys);
     // Asked first, so that launch can say why; the run itself then takes the code page.
     refused = codepage_start(*s.platform, settings.codepage);
     if (!refused.empty()) return false;
@@ -74,12 +88,16 @@ void DebugRun::take_stand() {
     }
 }
 
+// What a shell reports of a run that Ctrl-C ended, which an abandoned run stands for.
+constexpr int interrupted_status = 130;
+
 void DebugRun::abandon() {
     State& s = *state_;
     if (s.finished || !s.begun) return;
     s.finished = true;
     stand_.ended = true;
-    stand_.status = s.interpreter.finish();
+    s.interpreter.finish();
+    stand_.status = interrupted_status;
 }
 
 std::string DebugRun::script_path() const { return state_->script_path; }

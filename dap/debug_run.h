@@ -8,6 +8,8 @@
 
 class OutputSink;
 class KeyboardSource;
+class TerminalInput;
+class ClientTerminal;
 
 // What launch asks for: the script as on the command line, the run's folder, its options.
 struct LaunchSettings {
@@ -55,6 +57,10 @@ class DebugRun {
     // run, as its stand says.
     bool start(const LaunchSettings& settings, OutputSink& out, KeyboardSource& keys,
                std::string& refused);
+    // Starts it on the client's terminal, which stands in for the standard streams: output to
+    // standard output, cleared on the terminal, typed bytes from standard input through keys.
+    bool start_on_terminal(const LaunchSettings& settings, TerminalInput& keys,
+                           const ClientTerminal& terminal, std::string& refused);
     const RunStand& stand() const { return stand_; }
     // Runs the command the stand shows, then tells where the run stands.
     void step();
@@ -78,6 +84,7 @@ class DebugRun {
     struct State;
 
   private:
+    bool begin(const LaunchSettings& settings, std::string& refused);
     void take_stand();
     std::unique_ptr<State> state_;
     RunStand stand_;

@@ -2,6 +2,8 @@
 #include "dap/session.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +17,9 @@
 #include "dap/goto_targets.h"
 #include "dap/stop_lines.h"
 #include "dap/value_view.h"
+#include "platform/client_terminal.h"
 #include "platform/codepage.h"
+#include "platform/executable.h"
 #include "platform/protocol_streams.h"
 #include "store/variable_store.h"
 
@@ -26,6 +30,9 @@ namespace {
 
 constexpr int thread_id = 1;
 constexpr const char* failure_filter = "failure";
+// How long the client may take to answer runInTerminal, and its terminal's process to connect.
+constexpr int terminal_answer_ms = 15000;
+constexpr int terminal_connect_ms = 10000;
 
 // The references of the scopes; a value file's lines are value_base and up.
 enum Reference : int64_t {
@@ -75,6 +82,11 @@ class Session {
     void handle(const json& message);
     void answer(const std::string& command, const json& request, const json& args);
     void launch(const json& request, const json& args);
+    bool open_terminal(const json& args);
+    std::optional<json> response_to(int64_t seq, int timeout_ms);
+    std::optional<json> next_message(bool wait);
+    void wait_for_terminal();
+    void break_in();
     void configuration_done(const json& request);
     void set_breakpoints(const json& request, const json& args);
     void resume(const json& request, Mode mode);
@@ -133,25 +145,42 @@ class Session {
     std::unique_ptr<ConsoleInput> input_;
     std::unique_ptr<DebugRun> run_;
     bool disconnected_ = false;
+    bool client_runs_terminals_ = false;  // initialize said supportsRunInTerminalRequest
+    std::unique_ptr<ClientTerminal> terminal_;  // the run's screen and keyboard, when taken
+    std::unique_ptr<TerminalInput> terminal_input_;
+    bool reading_terminal_ = false;  // the run waits in a read of the terminal
+    std::deque<json> deferred_;      // requests that came while launch awaited the client
 };
 
 int Session::serve() {
     while (stage_ != Stage::closed) {
         const bool running = stage_ == Stage::running;
-        std::optional<json> message = channel_.next(!running);
+        std::optional<json> message = next_message(!running);
         if (message) {
             handle(*message);
         } else if (channel_.ended()) {
             break;
+        } else if (channel_.take_interrupt()) {
+            break_in();
         } else if (running) {
             advance();
         }
     }
     if (run_ && stage_ != Stage::ended && !run_->stand().ended) run_->abandon();
+    if (terminal_ && run_) terminal_->release(run_->stand().status);
     return disconnected_ ? 0 : 1;
 }
 
+std::optional<json> Session::next_message(bool wait) {
+    if (deferred_.empty()) return channel_.next(wait);
+    json message = std::move(deferred_.front());
+    deferred_.pop_front();
+    return message;
+}
+
 void Session::handle(const json& message) {
+    // A response to a request of the adapter's that came too late is left unanswered.
+    if (message.is_object() && message.value("type", json()) == "response") return;
     if (!message.is_object() || message.value("type", json()) != "request" ||
         !message.contains("command") || !message["command"].is_string() ||
         !message.contains("seq") || !message["seq"].is_number_integer()) {
@@ -174,6 +203,7 @@ void Session::answer(const std::string& command, const json& request, const json
     const bool launched = stage_ != Stage::idle;
     if (command == "initialize") {
         if (args.value("linesStartAt1", true) == false) line_offset_ = 1;
+        client_runs_terminals_ = args.value("supportsRunInTerminalRequest", false) == true;
         channel_.respond(request, {{"supportsConfigurationDoneRequest", true},
                                    {"supportsTerminateRequest", true},
                                    {"supportsEvaluateForHovers", true},
@@ -268,27 +298,29 @@ void Session::launch(const json& request, const json& args) {
     }
     settings_ = s;
     stop_on_entry_ = args.value("stopOnEntry", false);
-    // The run's screen and keyboard are the debug console whatever the client's console.
-    const json console = args.value("console", json("internalConsole"));
-    if (console.is_string() && console.get<std::string>() != "internalConsole") {
-        channel_.event("output",
-                       {{"category", "console"},
-                        {"output", "console \"" + console.get<std::string>() +
-                                       "\" is not taken: the run's screen and keyboard are "
-                                       "the debug console\n"}});
-    }
     no_debug_ = args.value("noDebug", false);
-    output_ = std::make_unique<ConsoleOutput>(settings_.codepage, [this](const std::string& t) {
-        streams_.drain();
-        channel_.event("output", {{"category", "stdout"}, {"output", t}});
-    });
-    input_ =
-        std::make_unique<ConsoleInput>([this](std::string& line) { return wait_for_line(line); });
     run_ = std::make_unique<DebugRun>();
     std::string refused;
-    if (!run_->start(settings_, *output_, *input_, refused)) {
+    bool started = false;
+    if (open_terminal(args)) {
+        terminal_input_ = std::make_unique<TerminalInput>([this] { wait_for_terminal(); });
+        terminal_->take_standard_streams();
+        terminal_->watch_interrupts([this] { channel_.interrupt(); });
+        started = run_->start_on_terminal(settings_, *terminal_input_, *terminal_, refused);
+        if (!started) terminal_->release(1);
+    } else {
+        output_ = std::make_unique<ConsoleOutput>(settings_.codepage, [this](const std::string& t) {
+            streams_.drain();
+            channel_.event("output", {{"category", "stdout"}, {"output", t}});
+        });
+        input_ = std::make_unique<ConsoleInput>(
+            [this](std::string& line) { return wait_for_line(line); });
+        started = run_->start(settings_, *output_, *input_, refused);
+    }
+    if (!started) {
         if (!refused.empty() && refused.back() == '\n') refused.pop_back();
         run_.reset();
+        terminal_.reset();
         channel_.refuse(request, refused);
         return;
     }
@@ -422,6 +454,75 @@ void Session::set_breakpoints(const json& request, const json& args) {
     channel_.respond(request, {{"breakpoints", placed}});
 }
 
+// The client's terminal as the run's screen and keyboard, where launch asks for one and the
+// client runs commands in terminals: the client is asked to start this program there, which
+// hands its terminal over. Else, or when that fails, the debug console, and the console says
+// why.
+bool Session::open_terminal(const json& args) {
+    const json console = args.value("console", json("internalConsole"));
+    if (!console.is_string() || console == "internalConsole") return false;
+    const std::string name = console.get<std::string>();
+    const auto fall_back = [this, &name](const std::string& why) {
+        channel_.event("output", {{"category", "console"},
+                                  {"output", "console \"" + name + "\" is not taken" + why +
+                                                 ": the run's screen and keyboard are the "
+                                                 "debug console\n"}});
+        return false;
+    };
+    if (name != "integratedTerminal" && name != "externalTerminal") return fall_back("");
+    if (!client_runs_terminals_) {
+        return fall_back(" (the client did not say it supports runInTerminal)");
+    }
+    auto terminal = std::make_unique<ClientTerminal>();
+    std::string why;
+    if (!terminal->open(why)) return fall_back(" (" + why + ")");
+    const std::string program = program_beside_executable("talvero-server");
+    if (program.empty()) return fall_back(" (the adapter's own program is not found)");
+    const auto [variable, value] = terminal->environment();
+    const int64_t seq =
+        channel_.request("runInTerminal", {{"kind", name == "integratedTerminal" ? "integrated"
+                                                                                  : "external"},
+                                           {"title", "talvero " + settings_.program},
+                                           {"cwd", settings_.folder},
+                                           {"args", json::array({program, "--dap"})},
+                                           {"env", {{variable, value}}}});
+    const std::optional<json> answer = response_to(seq, terminal_answer_ms);
+    if (!answer) return fall_back(" (the client did not answer runInTerminal)");
+    if (answer->value("success", false) != true) {
+        const json message = answer->value("message", json(""));
+        return fall_back(" (the client refused runInTerminal" +
+                         (message.is_string() && !message.get<std::string>().empty()
+                              ? ": " + message.get<std::string>()
+                              : std::string()) +
+                         ")");
+    }
+    if (!terminal->accept(terminal_connect_ms, [this] { return !channel_.ended(); }, why)) {
+        return fall_back(" (the process in the client's terminal: " + why + ")");
+    }
+    terminal_ = std::move(terminal);
+    return true;
+}
+
+// The response to the adapter's request seq; what else comes meanwhile is handled after.
+std::optional<json> Session::response_to(int64_t seq, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        std::optional<json> message = channel_.next_within(static_cast<int>(left.count()) + 1);
+        if (!message) {
+            if (channel_.ended()) return std::nullopt;
+            continue;
+        }
+        if (message->is_object() && message->value("type", json()) == "response" &&
+            message->value("request_seq", json()) == seq) {
+            return message;
+        }
+        deferred_.push_back(std::move(*message));
+    }
+    return std::nullopt;
+}
+
 void Session::configuration_done(const json& request) {
     channel_.respond(request, nullptr);
     if (stage_ != Stage::configuring) return;
@@ -501,7 +602,8 @@ void Session::stop(const std::string& reason, const std::string& description) {
 }
 
 void Session::finish_run() {
-    output_->finish();
+    if (output_) output_->finish();
+    if (terminal_) terminal_->release(run_->stand().status);
     streams_.drain();
     stage_ = Stage::ended;
     channel_.event("exited", {{"exitCode", run_->stand().status}});
@@ -510,6 +612,7 @@ void Session::finish_run() {
 
 void Session::abandon_run() {
     run_->abandon();
+    if (terminal_) terminal_->release(run_->stand().status);
     streams_.drain();
     if (stage_ != Stage::closed) stage_ = Stage::ended;
     channel_.event("terminated", nullptr);
@@ -540,7 +643,7 @@ void Session::end_session(const json& request, bool disconnect) {
         run_ && stage_ != Stage::ended && stage_ != Stage::idle && !run_->stand().ended;
     if (disconnect) {
         disconnected_ = true;
-        if (alive && stage_ == Stage::reading) {
+        if (alive && (stage_ == Stage::reading || reading_terminal_)) {
             stage_ = Stage::closed;
             throw Abandoned{};
         }
@@ -548,8 +651,35 @@ void Session::end_session(const json& request, bool disconnect) {
         stage_ = Stage::closed;
         return;
     }
-    if (stage_ == Stage::reading) throw Abandoned{};
+    if (alive && (stage_ == Stage::reading || reading_terminal_)) throw Abandoned{};
     if (alive) abandon_run();
+}
+
+// The run reads the client's terminal: requests are answered until a byte is typed there. A
+// pause stops the run inside its read; what is typed meanwhile waits until it goes on.
+void Session::wait_for_terminal() {
+    struct Reading {
+        bool& flag;
+        ~Reading() { flag = false; }
+    };
+    reading_terminal_ = true;
+    const Reading reading{reading_terminal_};
+    for (;;) {
+        const bool running = stage_ == Stage::running;
+        if (running && terminal_->typed(50)) return;
+        std::optional<json> message = next_message(!running);
+        if (message) {
+            handle(*message);
+        } else if (channel_.ended()) {
+            throw Abandoned{};
+        } else if (channel_.take_interrupt()) {
+            break_in();
+        }
+        if (pause_asked_) {
+            stop("pause", waits_for());
+            stage_ = Stage::stopped;
+        }
+    }
 }
 
 // Waits, with the run shown as stopped, for the line the client types; requests are
@@ -558,7 +688,7 @@ bool Session::wait_for_line(std::string& line) {
     const Stage before = stage_;
     stop("pause", waits_for());
     for (;;) {
-        std::optional<json> message = channel_.next(true);
+        std::optional<json> message = next_message(true);
         if (!message) {
             if (channel_.ended()) throw Abandoned{};
             continue;
@@ -582,12 +712,18 @@ bool Session::wait_for_line(std::string& line) {
     }
 }
 
+// A Ctrl-C in the client's terminal pauses the running script, as a debugger's break-in.
+void Session::break_in() {
+    if (stage_ == Stage::running) pause_asked_ = true;
+}
+
 std::string Session::waits_for() const {
     const std::string where = " (line " + std::to_string(client_line(stopped_line_)) + ")";
+    const std::string in = terminal_ ? "the terminal" : "the debug console";
     if (stop_lines_.command_at(stopped_line_) == Command::pager) {
-        return "the pager waits for RETURN, or X to stop: type it in the debug console" + where;
+        return "the pager waits for RETURN, or X to stop: type it in " + in + where;
     }
-    return "userinput waits for a line: type it in the debug console" + where;
+    return "userinput waits for a line: type it in " + in + where;
 }
 
 json Session::stack_trace() const {

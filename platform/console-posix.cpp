@@ -1,5 +1,5 @@
 // The console screen on POSIX, cleared for standard output: terminfo's clear capability on
-// /dev/tty.
+// /dev/tty, or on the terminal a debugger's client handed over.
 #include <curses.h>
 #include <fcntl.h>
 #include <term.h>
@@ -50,7 +50,8 @@ ClearLookup::~ClearLookup() {
 }
 
 void StandardOutput::screen_cleared() {
-    tty_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int handed = entry.state().console.handed;
+    tty_fd = handed >= 0 ? handed : ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty_fd < 0) return;
     const char* sequence = terminfo_clear(entry.state().console, tty_fd);
     if (sequence == ansi_clear) {
@@ -58,6 +59,6 @@ void StandardOutput::screen_cleared() {
     } else if (*sequence != '\0') {
         tputs(sequence, 1, put_tty_char);
     }
-    ::close(tty_fd);
+    if (handed < 0) ::close(tty_fd);
     tty_fd = -1;
 }

@@ -58,6 +58,7 @@ struct ClearLookup {
     const char* sequence = nullptr;
     term* terminal = nullptr;  // the description the lookup loaded, which holds sequence
     term* outer = nullptr;     // the description current before it
+    int handed = -1;  // a terminal handed over (client_terminal.h), cleared in place of /dev/tty
 
     ClearLookup() = default;
     ClearLookup(const ClearLookup&) = delete;

@@ -15,6 +15,11 @@ Platform::Platform(OutputSink& sink, KeyboardSource& keys)
       output_(std::make_unique<Output>(sink)),
       keyboard_(&keys) {}
 
+Platform::Platform(KeyboardSource& keys)
+    : state_(make_platform_state(*this)),
+      output_(std::make_unique<Output>(standard_output(*state_))),
+      keyboard_(&keys) {}
+
 Platform::~Platform() {
     try {
         output_->flush();

@@ -28,6 +28,8 @@ class Platform {
     Platform();
     // Output to sink, typed text from keys; both outlive the platform.
     Platform(OutputSink& sink, KeyboardSource& keys);
+    // Output to standard output, typed text from keys, which outlives the platform.
+    explicit Platform(KeyboardSource& keys);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;

@@ -5,12 +5,11 @@ setVariable, through raw Debug Adapter Protocol exchanges (the Adapter of dap_te
 Usage: dap_conditions_test.py TALVERO
 """
 import os
-import queue
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dap_test import Adapter, frames, scope_values, stopped, write  # noqa: E402
+from dap_test import Adapter, frames, run_exchanges, scope_values, stopped, write  # noqa: E402
 
 
 def launched(talvero, work, script, breakpoints=(), exceptions=None, launch=None):
@@ -269,16 +268,8 @@ def main():
         raise SystemExit(__doc__)
     talvero = os.path.abspath(sys.argv[1])
     failures = []
-
-    def expect(what, got, want):
-        if got != want:
-            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
-
-    for exchange in (hit_counts, unjudged, conditions, before_a_failure, set_variable, moving_the_run):
-        try:
-            exchange(talvero, expect)
-        except (EOFError, queue.Empty, KeyError, StopIteration, IndexError) as e:
-            failures.append("%s: the exchange broke off: %r" % (exchange.__name__, e))
+    run_exchanges(talvero, (hit_counts, unjudged, conditions, before_a_failure, set_variable,
+                            moving_the_run), failures)
     for f in failures:
         print("FAIL " + f)
     print("%d failed" % len(failures))

@@ -139,6 +139,20 @@ def launched(talvero, work, script, launch=None, breakpoints=(), env=None):
     return a
 
 
+def run_exchanges(talvero, exchanges, failures):
+    """Runs each exchange(talvero, expect); what it got wrong, or where it broke off, is added
+    to failures."""
+    def expect(what, got, want):
+        if got != want:
+            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
+
+    for exchange in exchanges:
+        try:
+            exchange(talvero, expect)
+        except (EOFError, queue.Empty, KeyError, StopIteration, IndexError, AssertionError) as e:
+            failures.append("%s: the exchange broke off: %r" % (exchange.__name__, e))
+
+
 def frames(a):
     trace = a.request("stackTrace", {"threadId": 1})["body"]["stackFrames"]
     return [(f["name"], f["line"]) for f in trace]
@@ -587,19 +601,11 @@ def main():
     talvero = os.path.abspath(sys.argv[1])
     repository = sys.argv[2]
     failures = []
-
-    def expect(what, got, want):
-        if got != want:
-            failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
-
-    for exchange in (breakpoints_in_a_loop, stepping, loop_left_by_goto,
-                     breakpoints_before_launch, pause_in_an_endless_loop,
-                     keyboard_from_the_console, pager_from_the_console, disconnect_mid_run, program_output,
-                     malformed_messages, no_debug):
-        try:
-            exchange(talvero, expect)
-        except (EOFError, queue.Empty, KeyError, StopIteration) as e:
-            failures.append("%s: the exchange broke off: %r" % (exchange.__name__, e))
+    run_exchanges(talvero, (breakpoints_in_a_loop, stepping, loop_left_by_goto,
+                            breakpoints_before_launch, pause_in_an_endless_loop,
+                            keyboard_from_the_console, pager_from_the_console,
+                            disconnect_mid_run, program_output, malformed_messages, no_debug),
+                  failures)
     passed = skipped = 0
     for path in sorted(glob.glob(os.path.join(repository, "tests", "scripts", "**", "*.TVR"),
                                  recursive=True)):

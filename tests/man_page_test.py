@@ -14,9 +14,10 @@ SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "THE LANGUAGE IN BRIEF
             "ENVIRONMENT", "FILES", "EXAMPLES", "AUTHORS", "REPORTING BUGS", "COPYRIGHT",
             "SEE ALSO")
 # Words that a hyphenated line break would cut, as in ex-itprogram.
-WHOLE = ("exitprogram", "beginprogram", "endprogram", "TALVERO_CODEPAGE", "viewvariable",
-         "showreturns", "userinput")
-ENVIRONMENT = ("TERM", "TALVERO_CODEPAGE", "LANG", "LC_ALL", "LC_CTYPE")
+WHOLE = ("exitprogram", "beginprogram", "endprogram", "TALVERO_CODEPAGE", "TALVERO_DAP_TERMINAL",
+         "viewvariable", "showreturns", "userinput")
+ENVIRONMENT = ("TERM", "TALVERO_CODEPAGE", "TALVERO_DAP_TERMINAL", "LANG", "LC_ALL",
+               "LC_CTYPE")
 
 
 def main():

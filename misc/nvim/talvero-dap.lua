@@ -17,5 +17,6 @@ dap.configurations.talvero = {
     cwd = "${fileDirname}",
     -- args = { "/keep" },        -- keep the .var and .ret files at the end of the run
     -- stopOnEntry = true,        -- stop before the first command
+    -- console = "integratedTerminal",  -- the screen and keyboard in a terminal buffer
   },
 }
