@@ -156,6 +156,9 @@ bool VariableStore::write_literal(const char* file_name, std::string_view text) 
 // Once the files could be seen, anything may change them (a program, a user at the keyboard):
 // the next write of each literal goes to its file at once again, as every write did before.
 std::string VariableStore::settle_literals() {
+    // The kept file is closed here too: a watcher of the folder is told of its writer's last
+    // close (inotify's IN_CLOSE_WRITE) before anything the run waits for.
+    drop_kept();
     std::string failure;
     for (int slot = 0; slot < 2; ++slot) {
         Literal& literal = literals_[slot];

@@ -104,6 +104,7 @@ class VariableStore {
     // Writes the literals kept in memory to their files, as a write at each if would have left
     // them: before a program starts or its parameters are read, before a keyboard read or the
     // pager, before a command reads or writes those names, and at the end of a run. The
+    // file the last replace put in place is closed there as well, when it is kept open. The
     // empty string, or the message of the first file that could not be written.
     std::string settle_literals();
     // True for the name of a literal's scratch file.

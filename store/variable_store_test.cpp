@@ -203,6 +203,21 @@ TEST_F(StoreTest, ReadsGoToWhatTheNameHoldsNow) {
     EXPECT_EQ(read_whole(store_, "moved.var"), "44\n");
 }
 
+// Where the run may wait (a program, a keyboard read, the pager, the end), the file its last
+// replace put in place is closed: its last close, which a watcher of the folder is told of,
+// comes before the wait.
+TEST_F(StoreTest, TheKeptFileIsClosedWhereTheLiteralsSettle) {
+    const size_t before = open_descriptors();
+    for (const char* value : {"1", "2"}) {
+        ValueWriter w = store_.create_value("x.var");
+        w.write_line(value);
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_EQ(store_.settle_literals(), "");
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(read_whole(store_, "x.var"), "2\n");
+}
+
 TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
     put("total.var", "old\r\n");
     chmod("total.var", 0444);
