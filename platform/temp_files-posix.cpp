@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_closer.h"
 #include "platform/files-posix.h"
 #include "platform/files.h"
 #include "platform/platform-posix.h"
@@ -154,8 +155,9 @@ bool file_finish(int handle) { return ::close(handle) == 0; }
 // leftover in between. Where closing can report that the data did not all reach the file
 // (a network file system), the close comes before the rename, on a second descriptor.
 // Room left below the descriptor limit for a kept file: the run's other files (the script,
-// the next temporary file, the operands of an if, a listing's notices) always find one.
-constexpr uint64_t kept_room = 32;
+// the next temporary file, the operands of an if, a listing's notices) always find one, with
+// the files kept before still open in the closer's hands.
+constexpr uint64_t kept_room = 32 + FileCloser::most_open;
 
 bool file_replace(const Folder& folder, int handle, const std::string& temp,
                   const std::string& target, const FileWriter& writer, KeptFile* kept) {

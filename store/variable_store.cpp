@@ -109,8 +109,9 @@ VariableStore::~VariableStore() {
     drop_kept();
 }
 
+// The file kept before is gone from its folder: the close that frees it is the closer's.
 void VariableStore::keep(const std::string& path, KeptFile kept) {
-    drop_kept();
+    if (kept_.handle >= 0) closer_.close(kept_.handle);
     kept_ = kept;
     kept_path_ = path;
 }
@@ -118,6 +119,7 @@ void VariableStore::keep(const std::string& path, KeptFile kept) {
 void VariableStore::drop_kept() {
     if (kept_.handle >= 0) file_close(kept_.handle);
     kept_ = KeptFile{};
+    closer_.settle();
 }
 
 void VariableStore::mark_kept(FileTarget& target) const {

@@ -10,6 +10,7 @@
 #include "core/line_buffer.h"
 #include "core/name_rule.h"
 #include "core/script_reader.h"
+#include "platform/file_closer.h"
 #include "platform/files.h"
 #include "store/value_file.h"
 
@@ -154,6 +155,7 @@ class VariableStore {
     // kept before: a read of its name goes through it while the name holds it, and a replace
     // of it reads its access list through it.
     void keep(const std::string& path, KeptFile kept);
+    // Closes the kept file, and waits for the closer: no file of the run's is left open.
     void drop_kept();
     // The kept file's descriptor in target, when target is that file.
     void mark_kept(FileTarget& target) const;
@@ -182,4 +184,5 @@ class VariableStore {
     bool writer_known_ = false;
     KeptFile kept_;
     std::string kept_path_;  // the name it was put in place under
+    FileCloser closer_;      // of the files kept before
 };

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_closer.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -204,18 +205,21 @@ TEST_F(StoreTest, ReadsGoToWhatTheNameHoldsNow) {
 }
 
 // Where the run may wait (a program, a keyboard read, the pager, the end), the file its last
-// replace put in place is closed: its last close, which a watcher of the folder is told of,
-// comes before the wait.
+// replace put in place is closed, and every one kept before it too (those the closer holds):
+// their last close, which a watcher of the folder is told of, comes before the wait.
 TEST_F(StoreTest, TheKeptFileIsClosedWhereTheLiteralsSettle) {
-    const size_t before = open_descriptors();
-    for (const char* value : {"1", "2"}) {
-        ValueWriter w = store_.create_value("x.var");
-        w.write_line(value);
-        ASSERT_TRUE(w.close());
+    // Two writes, a few, and more than the closer ever holds at a time.
+    for (int writes : {2, 5, 3 * FileCloser::most_open + 1}) {
+        const size_t before = open_descriptors();
+        for (int i = 0; i < writes; ++i) {
+            ValueWriter w = store_.create_value("x.var");
+            w.write_line(std::to_string(i));
+            ASSERT_TRUE(w.close());
+        }
+        EXPECT_EQ(store_.settle_literals(), "") << writes;
+        EXPECT_EQ(open_descriptors(), before) << writes;
+        EXPECT_EQ(read_whole(store_, "x.var"), std::to_string(writes - 1) + "\n");
     }
-    EXPECT_EQ(store_.settle_literals(), "");
-    EXPECT_EQ(open_descriptors(), before);
-    EXPECT_EQ(read_whole(store_, "x.var"), "2\n");
 }
 
 TEST_F(StoreTest, ReadOnlyTargetIsRefusedWhenCreated) {
