@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-from report import run_checks
+from report import in_folder as in_own_folder, run_checks
 
 failures = []
 # Under Wine the file's POSIX mode, access list and users are not Windows's to keep.
@@ -165,13 +165,7 @@ def second_name(talvero):
 
 
 def in_folder(check):
-    """The check in a folder of its own, giving its failures."""
-    def run(talvero):
-        start = len(failures)
-        with tempfile.TemporaryDirectory(prefix="talvero-fix-") as work:
-            check(talvero, work)
-        return failures[start:]
-    return run
+    return in_own_folder(check, failures, "talvero-fix-")
 
 
 def main():

@@ -9,24 +9,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dap_test import Adapter, frames, run_exchanges, scope_values, stopped, write  # noqa: E402
-
-
-def launched(talvero, work, script, breakpoints=(), exceptions=None, launch=None):
-    """An adapter on T.TVR in work, its breakpoints given whole (line, condition, ...)."""
-    write(work, "T.TVR", script)
-    a = Adapter(talvero, work)
-    a.initialize = a.request("initialize", {"adapterID": "talvero", "linesStartAt1": True})
-    args = {"program": "T", "cwd": work}
-    args.update(launch or {})
-    a.launch = a.request("launch", args)
-    a.event("initialized")
-    a.placed = a.request("setBreakpoints", {"source": {"path": os.path.join(work, "T.TVR")},
-                                            "breakpoints": list(breakpoints)})
-    if exceptions is not None:
-        a.exceptions = a.request("setExceptionBreakpoints", {"filters": exceptions})
-    a.request("configurationDone")
-    return a
+from dap_test import frames, launched, run_exchanges, scope_values, stopped  # noqa: E402
 
 
 def passes_left(a):
@@ -49,7 +32,7 @@ def hit_counts(talvero, expect):
              ("% 2", ["4 passes left", "2 passes left"])]
     for hit, stops in cases:
         with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-            a = launched(talvero, work, COUNTED, [{"line": 4, "hitCondition": hit}])
+            a = launched(talvero, work, COUNTED, breakpoints=[{"line": 4, "hitCondition": hit}])
             got = []
             while True:
                 message = a.next()
@@ -64,8 +47,9 @@ def hit_counts(talvero, expect):
             a.request("disconnect", {})
             a.close()
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, COUNTED, [{"line": 4, "hitCondition": "often"},
-                                              {"line": 4, "condition": "answer is yes"}])
+        a = launched(talvero, work, COUNTED,
+                     breakpoints=[{"line": 4, "hitCondition": "often"},
+                                  {"line": 4, "condition": "answer is yes"}])
         expect("unreadable", [(b["verified"], b["message"].split(":")[0])
                               for b in a.placed["body"]["breakpoints"]],
                [(False, "hit count not taken"), (False, "condition not taken")])
@@ -75,9 +59,9 @@ def hit_counts(talvero, expect):
 
 def unjudged(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, COUNTED, [{"line": 4, "condition":
-                                               "variable nothing equals value x"},
-                                              {"line": 7, "hitCondition": "5"}])
+        a = launched(talvero, work, COUNTED,
+                     breakpoints=[{"line": 4, "condition": "variable nothing equals value x"},
+                                  {"line": 7, "hitCondition": "5"}])
         expect("last pass", stopped(a), ("breakpoint", 7))
         r = a.request("evaluate", {"expression": "return out is more than value 1"})
         expect("evaluate refused", (r["success"], r.get("message")),
@@ -113,7 +97,7 @@ def files_of(work):
 
 def conditions(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, ASKED, [
+        a = launched(talvero, work, ASKED, breakpoints=[
             {"line": 6, "condition": "variable answer equals value YES"},
             {"line": 9, "logMessage": "answer was {answer}, {{literally}}"}])
         typed = []
@@ -198,7 +182,7 @@ SET = ("beginprogram\n"  # 1
 
 def set_variable(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, SET, [{"line": 6}], launch={"args": ["/keep"]})
+        a = launched(talvero, work, SET, breakpoints=[{"line": 6}], launch={"args": ["/keep"]})
         expect("at the if", stopped(a), ("breakpoint", 6))
         expect("before", scope_values(a, "Variables"), [("answer.var", "no")])
         r = a.request("setVariable", {"variablesReference": 1, "name": "answer.var",
@@ -239,7 +223,7 @@ def targets(a, line):
 
 def moving_the_run(talvero, expect):
     with tempfile.TemporaryDirectory(prefix="talvero-dap-") as work:
-        a = launched(talvero, work, JUMPS, [{"line": 5}, {"line": 12}])
+        a = launched(talvero, work, JUMPS, breakpoints=[{"line": 5}, {"line": 12}])
         expect("capability", a.initialize["body"]["supportsGotoTargetsRequest"], True)
         expect("at the display", stopped(a), ("breakpoint", 5))
         expect("a label outside the loops", targets(a, 8), [("later:", 8)])

@@ -121,9 +121,10 @@ def write(work, name, text, runnable=False):
         os.chmod(path, 0o755)
 
 
-def launched(talvero, work, script, launch=None, breakpoints=(), env=None):
+def launched(talvero, work, script, launch=None, breakpoints=(), env=None, exceptions=None):
     """An adapter on script (T.TVR in work), initialized, launched with its breakpoints set
-    (their response kept as .placed), up to configurationDone."""
+    (each a line, or given whole: line, condition, ...; their response kept as .placed) and
+    its exception filters (their response kept as .exceptions), up to configurationDone."""
     write(work, "T.TVR", script)
     a = Adapter(talvero, work, env)
     a.initialize = a.request("initialize", {"adapterID": "talvero", "linesStartAt1": True})
@@ -134,7 +135,9 @@ def launched(talvero, work, script, launch=None, breakpoints=(), env=None):
         a.event("initialized")
         a.placed = a.request("setBreakpoints", {
             "source": {"path": os.path.join(work, "T.TVR")},
-            "breakpoints": [{"line": line} for line in breakpoints]})
+            "breakpoints": [b if isinstance(b, dict) else {"line": b} for b in breakpoints]})
+        if exceptions is not None:
+            a.exceptions = a.request("setExceptionBreakpoints", {"filters": exceptions})
         a.done = a.request("configurationDone")
     return a
 

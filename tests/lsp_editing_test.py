@@ -11,10 +11,9 @@ else changed.
 import os
 import pathlib
 import sys
-import tempfile
 
 from lsp_test import Server
-from report import run_checks
+from report import in_folder as in_own_folder, run_checks
 
 failures = []
 # A file without a program extension is no program on Windows.
@@ -288,13 +287,7 @@ def views(talvero, folder):
 
 
 def in_folder(check):
-    """The check in a folder of its own, giving its failures."""
-    def run(talvero):
-        start = len(failures)
-        with tempfile.TemporaryDirectory(prefix="talvero-lsp-") as folder:
-            check(talvero, folder)
-        return failures[start:]
-    return run
+    return in_own_folder(check, failures, "talvero-lsp-")
 
 
 def main():

@@ -1,4 +1,5 @@
 """The closing lines of a test program: each failure, then "N passed, N failed"."""
+import tempfile
 
 
 def report(failures, passed, total):
@@ -18,3 +19,14 @@ def run_checks(checks, *args):
         failures += found
         passed += not found
     return report(failures, passed, len(checks))
+
+
+def in_folder(check, failures, prefix):
+    """A check for run_checks: check(talvero, folder) in a temporary folder of its own, giving
+    the failures it added to failures."""
+    def run(talvero):
+        start = len(failures)
+        with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+            check(talvero, folder)
+        return failures[start:]
+    return run
